@@ -1,0 +1,1 @@
+// add-in: under construction
