@@ -106,6 +106,20 @@ void TComponent::RemoveFreeNotification(TComponent* c) {
 
 void TComponent::Notification(TComponent*, TOperation) {}
 
+QV_CLASS_IMPL(TFreeWatch, TComponent)
+
+void TFreeWatch::Watch(TComponent* target) {
+    if (target_ == target) return;
+    if (target_) RemoveFreeNotification(target_);
+    target_ = target;
+    if (target_) FreeNotification(target_);
+}
+
+void TFreeWatch::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == target_) target_ = nullptr;
+}
+
 TComponent* FindNestedComponent(TComponent* root, const std::string& path) {
     TComponent* c = root;
     size_t start = 0;

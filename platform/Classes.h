@@ -66,6 +66,40 @@ private:
     std::vector<TComponent*> freeNotifies_;
 };
 
+// A pointer to a component that turns nil when the component is freed.
+class TFreeWatch : public TComponent {
+    QV_CLASS(TFreeWatch)
+public:
+    TComponent* Target() const { return target_; }
+    void Watch(TComponent* target);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TComponent* target_ = nullptr;
+};
+
+template <class T>
+class TComponentPtr {
+public:
+    TComponentPtr() = default;
+    explicit TComponentPtr(T* target) { reset(target); }
+    TComponentPtr(const TComponentPtr&) = delete;
+    TComponentPtr& operator=(const TComponentPtr&) = delete;
+    ~TComponentPtr() { delete watch_; }
+    void reset(T* target = nullptr) {
+        if (!watch_) watch_ = new TFreeWatch;
+        watch_->Watch(target);
+    }
+    T* get() const { return watch_ ? static_cast<T*>(watch_->Target()) : nullptr; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    TFreeWatch* watch_ = nullptr;
+};
+
 // True when `name` is a valid Pascal identifier (letter or '_' first, then
 // letters, digits and '_').
 bool IsValidIdent(const std::string& name);

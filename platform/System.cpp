@@ -61,6 +61,8 @@ std::string TGUID::ToString() const {
     return buf;
 }
 
+QV_CLASS_IMPL(TInterfacedObject, TObject)
+
 IInterface* TInterfacedObject::QueryInterface(const TGUID& iid) {
     if (iid == IInterface::IID) {
         _AddRef();

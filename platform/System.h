@@ -172,6 +172,7 @@ IInterface* QueryOneOf(Self* self, const TGUID& iid) {
 // Reference-counted object.  Interfaces derive virtually from IInterface,
 // so one count serves every interface the object implements.
 class TInterfacedObject : public TObject, public virtual IInterface {
+    QV_CLASS(TInterfacedObject)
 public:
     IInterface* QueryInterface(const TGUID& iid) override;
     int _AddRef() override { return ++refCount_; }
