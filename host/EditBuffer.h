@@ -1,0 +1,184 @@
+#pragma once
+// The text of one source editor: bytes kept exactly as found (CR LF, LF or
+// lone CR line ends), edited through undoable writers, with undo and redo of
+// whole writer sessions and a lazily built line index.
+//
+// Storage is a gap buffer; every writer records its changes as primitive
+// (offset, deleted bytes, inserted bytes) records in an undo log.  Edits that
+// walk through the text front to back only move the gap forward, so a long
+// run of small edits costs time linear in the text size.
+//
+// Line ends: a LF is a line end, a CR followed by LF is one line end (the
+// pair), and a CR not followed by LF is a line end of its own.  A text of N
+// line ends has N + 1 lines; the last one may be empty.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/System.h"
+
+namespace qv {
+
+class EEditBufferError : public Exception { using Exception::Exception; };
+
+// Column and line counted from 1.
+struct BufferEditPos {
+    int Col = 1;
+    int Line = 1;
+    bool operator==(const BufferEditPos&) const = default;
+};
+
+// Character index counted from 0, line counted from 1.
+struct BufferCharPos {
+    int CharIndex = 0;
+    int Line = 1;
+    bool operator==(const BufferCharPos&) const = default;
+};
+
+class EditBuffer;
+
+// One undoable edit session.  Positions given to CopyTo and DeleteTo are
+// offsets in the text as it was when the writer was created, and never go
+// backwards.  The changes are applied at once; finishing the writer (Commit
+// or the destructor) turns all of them into one undo step.
+class EditBufferWriter {
+public:
+    EditBufferWriter(const EditBufferWriter&) = delete;
+    EditBufferWriter& operator=(const EditBufferWriter&) = delete;
+    EditBufferWriter(EditBufferWriter&& other) noexcept;
+    EditBufferWriter& operator=(EditBufferWriter&&) = delete;
+    ~EditBufferWriter();
+
+    // Keeps the text from the current position up to Pos.
+    void CopyTo(size_t pos);
+    // Removes the text from the current position up to Pos.
+    void DeleteTo(size_t pos);
+    // Inserts Text at the current position; the position stays in the
+    // original text, so a following CopyTo(p) keeps counting old offsets.
+    void Insert(std::string_view text);
+    // Current position, as an offset in the original text.
+    size_t CurrentPos() const { return originalPos_; }
+    // Ends the session; later calls on this writer fail.
+    void Commit();
+    bool Active() const { return buffer_ != nullptr; }
+
+private:
+    friend class EditBuffer;
+    explicit EditBufferWriter(EditBuffer& buffer);
+    void CheckForward(size_t pos, const char* operation) const;
+
+    EditBuffer* buffer_;
+    size_t originalPos_ = 0;   // offset in the text at creation
+    int64_t shift_ = 0;        // current offset - original offset
+    size_t originalSize_;
+};
+
+class EditBuffer {
+public:
+    EditBuffer() : EditBuffer(std::string_view{}) {}
+    explicit EditBuffer(std::string_view text);
+    EditBuffer(const EditBuffer&) = delete;
+    EditBuffer& operator=(const EditBuffer&) = delete;
+
+    // Replaces the whole text and forgets the undo history; not modified.
+    void Reset(std::string_view text);
+
+    size_t Size() const { return buffer_.size() - GapLength(); }
+    std::string Text() const;
+    // Copies up to Count bytes from Offset into Dest; returns how many were
+    // copied (fewer at the end of the text, 0 past it).
+    size_t Read(size_t offset, size_t count, char* dest) const;
+    char At(size_t offset) const {
+        return offset < gapStart_ ? buffer_[offset] : buffer_[offset + GapLength()];
+    }
+
+    // Starts an undoable edit session; only one may be open at a time.
+    EditBufferWriter CreateUndoableWriter();
+    bool WriterOpen() const { return writerOpen_; }
+
+    bool CanUndo() const { return undoTop_ > 0; }
+    bool CanRedo() const { return undoTop_ < steps_.size(); }
+    // Each returns false when there is nothing to undo or redo.
+    bool Undo();
+    bool Redo();
+    size_t UndoCount() const { return undoTop_; }
+
+    // Modified: the text differs from the last saved (or loaded) state as far
+    // as the undo history knows; undoing back to the saved state clears it.
+    bool Modified() const { return undoTop_ != savedTop_ || pendingFirst_ != kNone; }
+    void MarkSaved() { savedTop_ = undoTop_; }
+    void MarkModified() { savedTop_ = kNoSavedState; }
+    // Grows by one with every edit, undo and redo; never goes back.
+    uint64_t ChangeCount() const { return changeCount_; }
+
+    // Line index.  Lines below 1 clamp to line 1; in LineStart and
+    // LineLength lines beyond the last clamp to the last; offsets beyond the
+    // text clamp to its end.
+    int LineCount() const { return static_cast<int>(lineEndCount_ + 1); }
+    size_t LineStart(int line) const;
+    // Length of the line without its line end.
+    size_t LineLength(int line) const;
+    // Offset of the line end (or of the text end for the last line).
+    size_t LineEnd(int line) const { return LineStart(line) + LineLength(line); }
+    int LineOfOffset(size_t offset) const;
+
+    // An offset inside a CR LF pair maps to the CR (the end of the line's
+    // text); a column or character index past the line's text maps to the
+    // line end; a line after the last maps to the end of the text.
+    BufferEditPos OffsetToEditPos(size_t offset) const;
+    size_t EditPosToOffset(BufferEditPos pos) const;
+    BufferCharPos OffsetToCharPos(size_t offset) const;
+    size_t CharPosToOffset(BufferCharPos pos) const;
+
+private:
+    friend class EditBufferWriter;
+    static constexpr size_t kNoSavedState = static_cast<size_t>(-1);
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    struct Change {
+        size_t Offset;
+        std::string Deleted;
+        std::string Inserted;
+    };
+    struct Step {
+        size_t FirstChange;
+        size_t ChangeCount;
+    };
+
+    size_t GapLength() const { return gapEnd_ - gapStart_; }
+    void MoveGapTo(size_t offset);
+    void EnsureGap(size_t needed);
+    // The primitive edit every change goes through.
+    void Replace(size_t offset, size_t deleteCount, std::string_view insert);
+    // A writer's change: recorded in the open step, then applied.
+    void WriterReplace(size_t offset, size_t deleteCount, std::string_view insert);
+    void FinishWriter();
+    void CheckNoWriter(const char* operation) const;
+
+    bool IsLineEndAt(size_t offset) const;
+    size_t CountLineEnds(size_t from, size_t to) const;
+    void InvalidateLinesFrom(size_t offset);
+    // Extends the line index until it covers Offset (or the text's end).
+    void ScanLinesTo(size_t offset) const;
+    void ScanLinesToLine(int line) const;
+
+    std::vector<char> buffer_;
+    size_t gapStart_ = 0;
+    size_t gapEnd_ = 0;
+
+    std::vector<Change> changes_;
+    std::vector<Step> steps_;
+    size_t undoTop_ = 0;  // steps_[0, undoTop_) are done, the rest can be redone
+    size_t savedTop_ = 0;
+    uint64_t changeCount_ = 0;
+    bool writerOpen_ = false;
+    size_t pendingFirst_ = kNone;  // first change of the open writer, if it made any
+
+    size_t lineEndCount_ = 0;
+    mutable std::vector<size_t> lineStarts_;  // known line starts, ascending
+    mutable size_t scanned_ = 0;              // line ends before this offset are known
+};
+
+}  // namespace qv
