@@ -1,1 +1,424 @@
-// placeholder until the tokenizer lands
+// Line ends.  The tokenizer reads CR LF, bare LF and lone CR line ends, and
+// text that mixes them, one line end at a time:
+//
+//  - CR LF: the token (tkLineEnd outside a comment, tkCommentLineEnd inside
+//    one) starts at the CR and is 2 bytes long, but only the CR is consumed;
+//    the next read consumes the LF silently (Line + 1) and goes on after it.
+//  - A bare LF (one not right after a CR) is a line end of its own: a
+//    1-byte tkLineEnd, or tkCommentLineEnd inside a "{" or "(*" comment.  It
+//    is consumed by that read (Line + 1).  A comment piece ends before it,
+//    as before a CR, so a comment over LF lines reads exactly like one over
+//    CR LF lines: piece, line end, piece.  A "//" comment ends before it.
+//  - A lone CR (no LF after it) is a 1-byte line end.
+//
+// So tokens lie back to back and cover every byte of the text, except the LF
+// after a CR that ended an unterminated string (the string takes the CR; the
+// next read skips the LF).  Line always counts the LF bytes consumed so far,
+// an LF that ends an unterminated string included.
+#include "sourcetools/QVPasParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace qv {
+
+QV_CLASS_IMPL(TQVPasToken, TObject)
+QV_CLASS_IMPL(TQVPasParser, TObject)
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Kind names.
+constexpr const char* kKindNames[] = {
+#define QV_PAS_KIND_NAME(Name) "tk" #Name,
+    QV_PAS_TOKEN_KINDS(QV_PAS_KIND_NAME)
+#undef QV_PAS_KIND_NAME
+};
+static_assert(std::size(kKindNames) == tkKindCount);
+
+// ---------------------------------------------------------------------------
+// Keywords, found by the sum of the upper-case character codes: the sum
+// selects the few candidates, a full comparison decides.
+constexpr size_t kMaxKeywordLength = 14;
+constexpr unsigned kMaxWordSum = kMaxKeywordLength * '_';  // '_' is the largest word character
+
+struct KeywordEntry {
+    char Text[kMaxKeywordLength] = {};
+    uint8_t Length = 0;
+    TPasTokenKind Kind = tkIdentifier;
+    uint16_t Sum = 0;
+};
+
+constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; }
+
+constexpr KeywordEntry MakeKeyword(const char* name, TPasTokenKind kind) {
+    KeywordEntry entry;
+    entry.Kind = kind;
+    for (size_t i = 0; name[i]; ++i) {
+        if (i >= kMaxKeywordLength) throw "keyword too long";
+        entry.Text[i] = UpperAscii(name[i]);
+        entry.Sum = uint16_t(entry.Sum + uint8_t(entry.Text[i]));
+        entry.Length = uint8_t(i + 1);
+    }
+    return entry;
+}
+
+constexpr auto kKeywordsBySum = [] {
+    std::array<KeywordEntry, tkLastKeyword - tkFirstKeyword + 1> keywords{{
+#define QV_PAS_KEYWORD_ENTRY(Name) MakeKeyword(#Name, tk##Name),
+        QV_PAS_KEYWORD_KINDS(QV_PAS_KEYWORD_ENTRY)
+#undef QV_PAS_KEYWORD_ENTRY
+    }};
+    std::sort(keywords.begin(), keywords.end(),
+              [](const KeywordEntry& a, const KeywordEntry& b) { return a.Sum < b.Sum; });
+    return keywords;
+}();
+
+// kFirstBySum[s]: index of the first keyword whose sum is s or more; the
+// candidates for sum s are kFirstBySum[s] up to kFirstBySum[s + 1].
+constexpr auto kFirstBySum = [] {
+    std::array<uint8_t, kMaxWordSum + 2> first{};
+    size_t k = 0;
+    for (unsigned sum = 0; sum < first.size(); ++sum) {
+        while (k < kKeywordsBySum.size() && kKeywordsBySum[k].Sum < sum) ++k;
+        first[sum] = uint8_t(k);
+    }
+    return first;
+}();
+
+// ---------------------------------------------------------------------------
+// Character classes.
+enum CharClass : uint8_t {
+    ccSingle,  // a one-character token whose kind kSingleKind gives
+    ccNul, ccLf, ccCr, ccBlank, ccWord, ccDigit, ccDollar, ccHash, ccQuote,
+    ccOpenParen, ccSlash, ccOpenBrace, ccColon, ccLess, ccGreater, ccDot,
+};
+
+constexpr bool IsBlank(unsigned c) { return (c >= 1 && c <= 32) && c != '\n' && c != '\r'; }
+constexpr bool IsAsciiLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsDigit(unsigned c) { return c >= '0' && c <= '9'; }
+
+constexpr auto kCharClass = [] {
+    std::array<CharClass, 256> cls{};
+    for (unsigned c = 0; c < 256; ++c) {
+        CharClass k = ccSingle;
+        if (IsBlank(c)) k = ccBlank;
+        else if (IsAsciiLetter(c) || c == '_') k = ccWord;
+        else if (IsDigit(c)) k = ccDigit;
+        else switch (c) {
+            case 0: k = ccNul; break;
+            case '\n': k = ccLf; break;
+            case '\r': k = ccCr; break;
+            case '$': k = ccDollar; break;
+            case '#': k = ccHash; break;
+            case '\'': k = ccQuote; break;
+            case '(': k = ccOpenParen; break;
+            case '/': k = ccSlash; break;
+            case '{': k = ccOpenBrace; break;
+            case ':': k = ccColon; break;
+            case '<': k = ccLess; break;
+            case '>': k = ccGreater; break;
+            case '.': k = ccDot; break;
+            default: break;
+        }
+        cls[c] = k;
+    }
+    return cls;
+}();
+
+constexpr auto kSingleKind = [] {
+    std::array<TPasTokenKind, 256> kinds{};
+    for (unsigned c = 0; c < 256; ++c) kinds[c] = tkUnknown;  // '|', '}', 127 and 128..255
+    for (char c : {'!', '"', '%', '&', '?', '@', '\\', '^', '`', '~'}) kinds[uint8_t(c)] = tkOtherSymbol;
+    kinds[';'] = tkSemicolon;
+    kinds[','] = tkComma;
+    kinds['+'] = tkPlus;
+    kinds['-'] = tkMinus;
+    kinds['*'] = tkStar;
+    kinds['='] = tkEqual;
+    kinds[')'] = tkCloseParen;
+    kinds['['] = tkOpenBracket;
+    kinds[']'] = tkCloseBracket;
+    return kinds;
+}();
+
+constexpr auto kIsWordChar = [] {
+    std::array<bool, 256> word{};
+    for (unsigned c = 0; c < 256; ++c) word[c] = IsAsciiLetter(c) || IsDigit(c) || c == '_';
+    return word;
+}();
+
+constexpr auto kIsHexDigit = [] {
+    std::array<bool, 256> hex{};
+    for (unsigned c = 0; c < 256; ++c) hex[c] = IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return hex;
+}();
+
+// Characters at which a comment scan stops, one bit per comment state.
+constexpr uint8_t StopBit(TCommentState state) { return uint8_t(1u << state); }
+constexpr auto kCommentStop = [] {
+    std::array<uint8_t, 256> stop{};
+    const uint8_t all = StopBit(cmParen) | StopBit(cmBrace) | StopBit(cmLine);
+    stop[0] = stop['\n'] = stop['\r'] = all;
+    stop['*'] = StopBit(cmParen);
+    stop['}'] = StopBit(cmBrace);
+    return stop;
+}();
+
+constexpr TPasTokenKind kPieceKind[] = {tkNone, tkParenComment, tkBraceComment, tkLineComment};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+const char* PasTokenKindName(TPasTokenKind kind) {
+    return kind < tkKindCount ? kKindNames[kind] : "tk?";
+}
+
+bool PasTokenKindFromName(std::string_view name, TPasTokenKind& kind) {
+    for (unsigned k = 0; k < tkKindCount; ++k) {
+        if (name == kKindNames[k]) {
+            kind = TPasTokenKind(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+TPasTokenKind PasKeywordKind(const char* word, size_t length) {
+    if (length < 2 || length > kMaxKeywordLength) return tkIdentifier;
+    char upper[kMaxKeywordLength];
+    unsigned sum = 0;
+    for (size_t i = 0; i < length; ++i) {
+        upper[i] = UpperAscii(word[i]);
+        sum += uint8_t(upper[i]);
+    }
+    if (sum > kMaxWordSum) return tkIdentifier;
+    for (unsigned k = kFirstBySum[sum]; k < kFirstBySum[sum + 1]; ++k) {
+        const KeywordEntry& entry = kKeywordsBySum[k];
+        if (entry.Length == length && std::memcmp(entry.Text, upper, length) == 0) return entry.Kind;
+    }
+    return tkIdentifier;
+}
+
+// ---------------------------------------------------------------------------
+void TQVPasParser::SetText(const char* buffer) {
+    buffer_ = buffer ? buffer : "";
+    position_ = 0;
+    token_.Buffer = buffer_;
+}
+
+void TQVPasParser::StartAt(int32_t position) {
+    position_ = position < 0 ? 0 : position;
+    Next();
+}
+
+void TQVPasParser::ConsumeLf(const unsigned char* afterLf) {
+    ++token_.Line;
+    token_.LineStart = int32_t(afterLf - reinterpret_cast<const unsigned char*>(buffer_));
+}
+
+const unsigned char* TQVPasParser::ScanComment(const unsigned char* p) {
+    const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
+    const uint8_t stopBit = StopBit(commentState_);
+    const unsigned char* start = p;
+    TQVPasToken& t = token_;
+    t.Kind = kPieceKind[commentState_];
+    for (;;) {
+        while (!(kCommentStop[*p] & stopBit)) ++p;
+        switch (*p) {
+        case 0:  // the text ends inside the comment; it stays open
+            break;
+        case '\n':
+            if (commentState_ == cmLine) {
+                commentState_ = cmNone;
+                break;
+            }
+            if (p > start) break;  // the piece ends before the line end
+            ++p;
+            ConsumeLf(p);
+            if (p - 1 > base && p[-2] == '\r') {  // the LF of a CR LF: a new piece starts after it
+                start = p;
+                continue;
+            }
+            t.Kind = tkCommentLineEnd;
+            t.Start = int32_t(start - base);
+            t.Length = 1;
+            return p;
+        case '\r':
+            if (commentState_ == cmLine) {
+                commentState_ = cmNone;
+                break;
+            }
+            if (p > start) break;
+            t.Kind = tkCommentLineEnd;
+            t.Start = int32_t(start - base);
+            t.Length = p[1] == '\n' ? 2 : 1;
+            return p + 1;
+        case '*':  // only a stop in a paren comment
+            if (p[1] != ')') {
+                ++p;
+                continue;
+            }
+            p += 2;
+            commentState_ = cmNone;
+            break;
+        default:  // '}', only a stop in a brace comment
+            ++p;
+            commentState_ = cmNone;
+            break;
+        }
+        t.Start = int32_t(start - base);
+        t.Length = int32_t(p - start);
+        return p;
+    }
+}
+
+void TQVPasParser::Next() {
+    const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
+    const unsigned char* p = base + position_;
+    TQVPasToken& t = token_;
+    for (;;) {
+        if (*p == 0) {
+            t.Kind = tkEndOfText;
+            t.Start = int32_t(p - base);
+            t.Length = 0;
+            position_ = t.Start;
+            return;
+        }
+        if (commentState_ != cmNone) {
+            position_ = int32_t(ScanComment(p) - base);
+            return;
+        }
+        const unsigned char* const start = p;
+        t.Start = int32_t(start - base);
+        const unsigned char c = *p;
+        switch (kCharClass[c]) {
+        case ccNul:  // handled above
+            break;
+        case ccLf:
+            ++p;
+            ConsumeLf(p);
+            if (p - 1 > base && p[-2] == '\r') continue;  // the LF of a CR LF the line end took in
+            t.Kind = tkLineEnd;
+            break;
+        case ccCr:
+            t.Kind = tkLineEnd;
+            t.Length = p[1] == '\n' ? 2 : 1;
+            position_ = t.Start + 1;
+            return;
+        case ccBlank:
+            ++p;
+            while (kCharClass[*p] == ccBlank) ++p;
+            t.Kind = tkBlank;
+            break;
+        case ccWord:
+            ++p;
+            while (kIsWordChar[*p]) ++p;
+            t.Kind = PasKeywordKind(reinterpret_cast<const char*>(start), size_t(p - start));
+            break;
+        case ccDigit:
+            t.Kind = tkIntegerLiteral;
+            ++p;
+            for (;;) {
+                if (IsDigit(*p) || *p == 'E' || *p == 'e') {
+                    ++p;
+                } else if (*p == '.' && p[1] != '.') {
+                    ++p;
+                    t.Kind = tkRealLiteral;
+                } else {
+                    break;
+                }
+            }
+            break;
+        case ccDollar:
+            ++p;
+            while (kIsHexDigit[*p]) ++p;
+            t.Kind = tkHexLiteral;
+            break;
+        case ccHash:
+            ++p;
+            while (IsDigit(*p)) ++p;
+            t.Kind = tkCharCode;
+            break;
+        case ccQuote:
+            t.Kind = tkStringLiteral;
+            if (p[1] == '\'' && p[2] == '\'') p += 2;
+            for (;;) {
+                if (*p == 0 || *p == '\n' || *p == '\r') {
+                    t.Kind = tkUnterminatedString;
+                    break;
+                }
+                ++p;
+                if (*p == '\'') break;
+            }
+            if (*p == '\n') ConsumeLf(p + 1);
+            if (*p != 0) ++p;
+            break;
+        case ccOpenParen:
+            if (p[1] == '*') {
+                commentState_ = cmParen;
+                position_ = int32_t(ScanComment(p) - base);
+                return;
+            }
+            t.Kind = p[1] == '.' ? tkOpenBracket : tkOpenParen;
+            p += t.Kind == tkOpenBracket ? 2 : 1;
+            break;
+        case ccSlash:
+            if (p[1] == '/') {
+                commentState_ = cmLine;
+                position_ = int32_t(ScanComment(p) - base);
+                return;
+            }
+            t.Kind = tkOtherSymbol;
+            ++p;
+            break;
+        case ccOpenBrace:
+            commentState_ = cmBrace;
+            position_ = int32_t(ScanComment(p) - base);
+            if (p[1] == '$' && IsAsciiLetter(p[2])) t.Kind = tkDirective;
+            return;
+        case ccColon:
+            t.Kind = p[1] == '=' ? tkColonEqual : tkColon;
+            p += t.Kind == tkColonEqual ? 2 : 1;
+            break;
+        case ccLess:
+            t.Kind = p[1] == '=' ? tkLessEqual : p[1] == '>' ? tkNotEqual : tkLess;
+            p += t.Kind == tkLess ? 1 : 2;
+            break;
+        case ccGreater:
+            t.Kind = p[1] == '=' ? tkGreaterEqual : tkGreater;
+            p += t.Kind == tkGreaterEqual ? 2 : 1;
+            break;
+        case ccDot:
+            t.Kind = p[1] == ')' ? tkCloseBracket : tkDot;
+            p += t.Kind == tkCloseBracket ? 2 : 1;
+            break;
+        case ccSingle:
+            t.Kind = kSingleKind[c];
+            ++p;
+            break;
+        }
+        t.Length = int32_t(p - start);
+        position_ = int32_t(p - base);
+        return;
+    }
+}
+
+void TQVPasParser::NextSkipComments() {
+    do Next();
+    while (IsCommentPiece(token_.Kind) || token_.Kind == tkCommentLineEnd);
+}
+
+void TQVPasParser::NextSignificant() {
+    do Next();
+    while (IsCommentPiece(token_.Kind) || token_.Kind == tkCommentLineEnd || token_.Kind == tkLineEnd ||
+           token_.Kind == tkBlank);
+}
+
+void TQVPasParser::NextSkipBlanks() {
+    do Next();
+    while (token_.Kind == tkLineEnd || token_.Kind == tkCommentLineEnd || token_.Kind == tkBlank);
+}
+
+}  // namespace qv
