@@ -39,6 +39,8 @@ begin
   cbxCommand.Items.Add('calc.exe');
 end;
 
+{ Starts the command through the shell, in a normal or a minimized window,
+  and notes it in the history when the box is checked. }
 procedure TfrmTools.btnRunClick(Sender: TObject);
 var
   Command: string;
