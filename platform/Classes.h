@@ -87,6 +87,11 @@ public:
     explicit TComponentPtr(T* target) { reset(target); }
     TComponentPtr(const TComponentPtr&) = delete;
     TComponentPtr& operator=(const TComponentPtr&) = delete;
+    TComponentPtr(TComponentPtr&& o) noexcept : watch_(std::exchange(o.watch_, nullptr)) {}
+    TComponentPtr& operator=(TComponentPtr&& o) noexcept {
+        std::swap(watch_, o.watch_);
+        return *this;
+    }
     ~TComponentPtr() { delete watch_; }
     void reset(T* target = nullptr) {
         if (!watch_) watch_ = new TFreeWatch;

@@ -63,7 +63,7 @@ std::string TGUID::ToString() const {
 
 QV_CLASS_IMPL(TInterfacedObject, TObject)
 
-IInterface* TInterfacedObject::QueryInterface(const TGUID& iid) {
+void* TInterfacedObject::QueryInterface(const TGUID& iid) {
     if (iid == IInterface::IID) {
         _AddRef();
         return static_cast<IInterface*>(this);

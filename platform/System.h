@@ -104,9 +104,10 @@ struct TGUID {
 class IInterface {
 public:
     static const TGUID IID;
-    // Returns the object seen as the interface iid (already AddRef'ed) or
-    // nullptr when the object does not support it.
-    virtual IInterface* QueryInterface(const TGUID& iid) = 0;
+    // Returns a pointer to the object's interface iid (already AddRef'ed):
+    // an I* for the interface I whose IID is iid.  nullptr when the object
+    // does not support it.
+    virtual void* QueryInterface(const TGUID& iid) = 0;
     virtual int _AddRef() = 0;
     virtual int _Release() = 0;
 
@@ -155,17 +156,17 @@ Intf<T> Supports(const Intf<U>& obj) { return Supports<T>(static_cast<IInterface
 template <class U>
 IInterface* InterfaceIdentity(const Intf<U>& obj) {
     if (!obj) return nullptr;
-    IInterface* id = obj->QueryInterface(IInterface::IID);
+    auto* id = static_cast<IInterface*>(obj->QueryInterface(IInterface::IID));
     if (id) id->_Release();
     return id;
 }
 
 // Answers QueryInterface for the listed interfaces of `self`.
 template <class... Is, class Self>
-IInterface* QueryOneOf(Self* self, const TGUID& iid) {
-    IInterface* found = nullptr;
+void* QueryOneOf(Self* self, const TGUID& iid) {
+    void* found = nullptr;
     ((found == nullptr && iid == Is::IID ? (found = static_cast<Is*>(self), true) : false), ...);
-    if (found) found->_AddRef();
+    if (found) self->_AddRef();
     return found;
 }
 
@@ -174,7 +175,7 @@ IInterface* QueryOneOf(Self* self, const TGUID& iid) {
 class TInterfacedObject : public TObject, public virtual IInterface {
     QV_CLASS(TInterfacedObject)
 public:
-    IInterface* QueryInterface(const TGUID& iid) override;
+    void* QueryInterface(const TGUID& iid) override;
     int _AddRef() override { return ++refCount_; }
     int _Release() override;
     int RefCount() const { return refCount_; }

@@ -16,8 +16,8 @@ Intf<IBorlandIDEServices> BorlandIDEServices;
 
 QV_CLASS_IMPL(TNotifierObject, TInterfacedObject)
 
-IInterface* TNotifierObject::QueryInterface(const TGUID& iid) {
-    if (IInterface* p = QueryOneOf<IOTANotifier>(this, iid)) return p;
+void* TNotifierObject::QueryInterface(const TGUID& iid) {
+    if (void* p = QueryOneOf<IOTANotifier>(this, iid)) return p;
     return TInterfacedObject::QueryInterface(iid);
 }
 

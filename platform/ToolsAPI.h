@@ -64,7 +64,7 @@ public:
 class TNotifierObject : public TInterfacedObject, public virtual IOTANotifier {
     QV_CLASS(TNotifierObject)
 public:
-    IInterface* QueryInterface(const TGUID& iid) override;
+    void* QueryInterface(const TGUID& iid) override;
     void AfterSave() override {}
     void BeforeSave() override {}
     void Destroyed() override {}

@@ -1,0 +1,104 @@
+#include "host/HostServices.h"
+
+#include "host/Host.h"
+
+namespace qv {
+
+void* THostEnvironmentOptions::QueryInterface(const TGUID& iid) {
+    if (void* p = QueryOneOf<IOTAEnvironmentOptions>(this, iid)) return p;
+    return TInterfacedObject::QueryInterface(iid);
+}
+
+std::string THostEnvironmentOptions::GetOptionValue(const std::string& name) {
+    auto it = values_.find(name);
+    return it == values_.end() ? "" : it->second;
+}
+
+void THostEnvironmentOptions::SetOptionValue(const std::string& name, const std::string& value) {
+    values_[name] = value;
+}
+
+THostServices::THostServices(THostIDE& host) : host_(host), options_(new THostEnvironmentOptions) {}
+
+void* THostServices::QueryInterface(const TGUID& iid) {
+    if (void* p = QueryOneOf<IBorlandIDEServices, IOTAServices, IOTAWizardServices, INTAServices>(this, iid))
+        return p;
+    return TInterfacedObject::QueryInterface(iid);
+}
+
+std::string THostServices::GetBaseRegistryKey() { return THostIDE::BaseRegistryKey; }
+
+int THostServices::AddNotifier(const Intf<IOTAIDENotifier>& notifier) {
+    if (!notifier) return -1;
+    notifiers_.push_back(notifier);
+    return int(notifiers_.size()) - 1;
+}
+
+void THostServices::RemoveNotifier(int index) {
+    if (index < 0 || index >= int(notifiers_.size())) return;
+    Intf<IOTAIDENotifier> gone = std::move(notifiers_[size_t(index)]);
+    notifiers_[size_t(index)].reset();
+}
+
+int THostServices::AddWizard(const Intf<IOTAWizard>& wizard) {
+    if (!wizard) return -1;
+    wizards_.push_back(wizard);
+    return int(wizards_.size()) - 1;
+}
+
+void THostServices::RemoveWizard(int index) {
+    if (index < 0 || index >= int(wizards_.size()) || !wizards_[size_t(index)]) return;
+    // Take the reference out first: releasing it may run the wizard's
+    // destructor, which may call back into the services.
+    Intf<IOTAWizard> gone = std::move(wizards_[size_t(index)]);
+    wizards_[size_t(index)].reset();
+    gone->Destroyed();
+}
+
+TMainMenu* THostServices::GetMainMenu() { return host_.MainMenu(); }
+TCustomActionList* THostServices::GetActionList() { return host_.ActionList(); }
+TCustomImageList* THostServices::GetImageList() { return host_.ImageList(); }
+
+TToolBar* THostServices::GetToolBar(const std::string& name) {
+    if (!host_.AppBuilder()) return nullptr;
+    return dynamic_cast<TToolBar*>(host_.AppBuilder()->FindComponent(name));
+}
+
+int THostServices::WizardCount() const {
+    int n = 0;
+    for (auto& w : wizards_) n += w ? 1 : 0;
+    return n;
+}
+
+Intf<IOTAWizard> THostServices::Wizard(int index) const {
+    int n = 0;
+    for (auto& w : wizards_)
+        if (w && n++ == index) return w;
+    return nullptr;
+}
+
+int THostServices::NotifierCount() const {
+    int n = 0;
+    for (auto& w : notifiers_) n += w ? 1 : 0;
+    return n;
+}
+
+bool THostServices::NotifyFile(TOTAFileNotification code, const std::string& fileName) {
+    bool cancel = false;
+    auto snapshot = notifiers_;  // a notifier may remove itself
+    for (auto& n : snapshot)
+        if (n) n->FileNotification(code, fileName, cancel);
+    return cancel;
+}
+
+void THostServices::ReleaseWizards() {
+    for (size_t i = 0; i < wizards_.size(); ++i) RemoveWizard(int(i));
+}
+
+void THostServices::AbandonNotifiers() {
+    for (auto& n : notifiers_)
+        if (n) new Intf<IOTAIDENotifier>(std::move(n));  // deliberately never released
+    notifiers_.clear();
+}
+
+}  // namespace qv

@@ -1,0 +1,114 @@
+// quorvel menu on fresh and damaged registries.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs quorvel with args (no shell); stdout and stderr go to files.
+Result RunQuorvel(const fs::path& dir, std::vector<std::string> args) {
+    fs::path out = dir / "stdout", err = dir / "stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        freopen(out.c_str(), "wb", stdout);
+        freopen(err.c_str(), "wb", stderr);
+        std::vector<char*> argv{const_cast<char*>(QV_QUORVEL)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        unsetenv("QUORVEL_REGISTRY");
+        execv(QV_QUORVEL, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+}
+
+class MenuCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qvcli-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        registry_ = (dir_ / "registry.reg").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+    std::string registry_;
+};
+
+TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
+    Result r = RunQuorvel(dir_, {"--registry", registry_, "menu", "Quorvel"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "Quorvel [QuorvelMenu]\n"
+              "  - [QVSeparator]\n"
+              "  Configuration... [QVCONFIGMenuItem]\n"
+              "  Help... [QVHELP]\n"
+              "    Contents... [QVCONTENTSMenuItem]\n"
+              "    HomePage [QVHOMEPAGEMenuItem]\n"
+              "    - [QVSeparator2]\n"
+              "    About... [QVABOUTMenuItem]\n");
+    EXPECT_EQ(r.Err, "");
+    // The add-in registered itself on first use.
+    std::string reg = ReadAll(registry_);
+    EXPECT_NE(reg.find("[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Experts]"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("QuorvelD6.so"), std::string::npos);
+}
+
+TEST_F(MenuCommand, WholeMenuShowsShortCutsAndTheAddinBeforeWindowAndHelp) {
+    Result r = RunQuorvel(dir_, {"--registry", registry_, "menu"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("File [FileMenu]\n"), std::string::npos);
+    EXPECT_NE(r.Out.find("  Run Without Debugging [RunRunNoDebugItem] Shift+Ctrl+F9\n"), std::string::npos);
+    size_t tools = r.Out.find("Tools [ToolsMenu]"), quorvel = r.Out.find("Quorvel [QuorvelMenu]"),
+           window = r.Out.find("Window [WindowsMenu]");
+    EXPECT_LT(tools, quorvel);
+    EXPECT_LT(quorvel, window);
+}
+
+TEST_F(MenuCommand, UnknownMenuIsAnError) {
+    Result r = RunQuorvel(dir_, {"--registry", registry_, "menu", "Nope"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("no menu \"Nope\""), std::string::npos) << r.Err;
+}
+
+TEST_F(MenuCommand, DamagedRegistryIsReportedAndLeftAsItWas) {
+    const std::string cases[] = {
+        "not a registry file\r\n",
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n\"a\"=\"unterminated\r\n",
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n\"a\"=\"bad \\q escape\"\r\n",
+    };
+    for (const std::string& text : cases) {
+        { std::ofstream(registry_, std::ios::binary) << text; }
+        Result r = RunQuorvel(dir_, {"--registry", registry_, "menu", "Quorvel"});
+        EXPECT_EQ(r.Status, 1) << text;
+        EXPECT_NE(r.Err.find(registry_), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("line"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(ReadAll(registry_), text);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// A wizard library of test experts, loaded by the host before the add-in.
+// Its entry registers the experts described by QVTEST_EXPERTS with the
+// add-in's registration lists; entries are separated by ';':
+//   cmd:NAME:SECTION:ACTION[:ICON]  a command expert
+//   noaction:NAME:SECTION           a command expert that has no action
+//   enh:NAME:SECTION                an IDE enhancement
+//   plain                           an object without IQVXWizard, as a command expert
+//   plain-enh                       the same, as an IDE enhancement
+//   wizard-enh:NAME                 IQVXWizard without the enhancement interface
+// Registration errors are collected for QVTest_Errors.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/QVExpert.h"
+#include "platform/SysUtils.h"
+
+namespace qv {
+namespace {
+
+int gLive = 0;
+std::string gErrors;
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(sep, start);
+        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+class TTestCommandExpert : public TCustomQVExpert {
+public:
+    TTestCommandExpert(std::string name, std::string section, const std::string& actionName, std::string icon,
+                       bool withAction)
+        : name_(std::move(name)), section_(std::move(section)), icon_(std::move(icon)) {
+        ++gLive;
+        if (withAction) {
+            GetAction()->SetName(actionName);
+            GetAction()->SetCaption(name_);
+            GetAction()->SetHint(name_);
+            GetAction()->OnExecute = Bind<&TTestCommandExpert::Run>(this);
+        } else {
+            SetAction(nullptr);
+        }
+    }
+    ~TTestCommandExpert() override { --gLive; }
+    std::string GetSectionName() override { return section_; }
+    std::string GetIDString() override { return "Quorvel." + section_; }
+    std::string GetName() override { return name_; }
+    std::string GetIconName() override { return icon_; }
+    void Execute() override {}
+
+private:
+    void Run(TObject*) { Application()->MessageBox("ran " + name_, "Test", MB_OK); }
+    std::string name_, section_, icon_;
+};
+
+class TTestEnhExpert : public TCustomQVEnhExpert {
+public:
+    TTestEnhExpert(std::string name, std::string section) : name_(std::move(name)), section_(std::move(section)) {
+        ++gLive;
+    }
+    ~TTestEnhExpert() override { --gLive; }
+    std::string GetSectionName() override { return section_; }
+    std::string GetIDString() override { return "Quorvel." + section_; }
+    std::string GetName() override { return name_; }
+    void Execute() override {}
+    TCustomForm* GetConfigForm(TComponent* owner) override { return new TForm(owner); }
+    std::string GetConfigCaption() override { return name_; }
+
+private:
+    std::string name_, section_;
+};
+
+// Only IQVXWizard: refused as an IDE enhancement.
+class TTestWizardOnly : public TCustomQVBaseExpert {
+public:
+    explicit TTestWizardOnly(std::string name) : name_(std::move(name)) { ++gLive; }
+    ~TTestWizardOnly() override { --gLive; }
+    std::string GetSectionName() override { return name_; }
+    std::string GetIDString() override { return name_; }
+    std::string GetName() override { return name_; }
+    void Execute() override {}
+
+private:
+    std::string name_;
+};
+
+class TTestPlain : public TInterfacedObject {
+public:
+    TTestPlain() { ++gLive; }
+    ~TTestPlain() override { --gLive; }
+};
+
+void RegisterFromSpec(const std::string& entry) {
+    std::vector<std::string> f = Split(entry, ':');
+    const std::string& kind = f[0];
+    auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
+    if (kind == "cmd")
+        RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), field(3), field(4), true)));
+    else if (kind == "noaction")
+        RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), "", "", false)));
+    else if (kind == "enh")
+        RegisterIDEEnhancement(Intf<IInterface>(new TTestEnhExpert(field(1), field(2))));
+    else if (kind == "plain")
+        RegisterExpert(Intf<IInterface>(new TTestPlain));
+    else if (kind == "plain-enh")
+        RegisterIDEEnhancement(Intf<IInterface>(new TTestPlain));
+    else if (kind == "wizard-enh")
+        RegisterIDEEnhancement(Intf<IInterface>(new TTestWizardOnly(field(1))));
+    else
+        throw Exception("unknown test expert kind '" + kind + "'");
+}
+
+}  // namespace
+}  // namespace qv
+
+extern "C" int QVTest_LiveExperts() { return qv::gLive; }
+extern "C" const char* QVTest_Errors() { return qv::gErrors.c_str(); }
+
+extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices*, qv::TWizardRegisterProc, qv::TWizardTerminateProc*) {
+    using namespace qv;
+    gErrors.clear();
+    const char* spec = std::getenv("QVTEST_EXPERTS");
+    if (!spec || !*spec) return true;
+    for (const std::string& entry : Split(spec, ';')) {
+        if (entry.empty()) continue;
+        try {
+            RegisterFromSpec(entry);
+        } catch (const std::exception& e) {
+            gErrors += e.what();
+            gErrors += "\n";
+        }
+    }
+    return true;
+}
+
+// --- calls into the add-in for the tests -----------------------------------
+#include "core/QVExperts.h"
+
+namespace {
+std::string gLastError;
+
+template <class F>
+const char* Capture(F f) {
+    gLastError.clear();
+    try {
+        f();
+    } catch (const std::exception& e) {
+        gLastError = e.what();
+    }
+    return gLastError.c_str();
+}
+}  // namespace
+
+extern "C" bool QVTest_FindExpert(const char* name) { return bool(qv::FindExpert(name)); }
+extern "C" bool QVTest_HasExpert(int index) { return bool(qv::GetExpert(index)); }
+extern "C" bool QVTest_HasEnhancement(int index) { return bool(qv::GetIDEEnhancement(index)); }
+extern "C" const char* QVTest_UpdateShortCut(const char* actionName, int shortCut) {
+    return Capture([&] { qv::GlobalExperts->ActionManager()->UpdateShortCut(actionName, qv::TShortCut(shortCut)); });
+}
+extern "C" const char* QVTest_RemoveExpertAction(int index) {
+    return Capture([&] {
+        qv::GlobalExperts->ActionManager()->RemoveExpertAction(
+            qv::Supports<qv::IQVXActionIntf>(qv::GlobalExperts->Experts(index)));
+    });
+}
+extern "C" const char* QVTest_ExpertAt(int index) {
+    return Capture([&] { qv::GlobalExperts->Experts(index); });
+}
+extern "C" const char* QVTest_ShortCutList() {
+    static std::string text;
+    text = qv::GlobalExperts->ActionManager()->ShortCutList().Text();
+    return text.c_str();
+}
+extern "C" const char* QVTest_SaveSettings(int index) {
+    return Capture([&] { qv::Supports<qv::IQVXWizard>(qv::GlobalExperts->Experts(index))->SaveSettings(); });
+}
+extern "C" bool QVTest_GlobalExpertsSet() { return qv::GlobalExperts != nullptr; }

@@ -1,0 +1,321 @@
+// The add-in library loaded into the headless host, driven through the
+// menu, the actions, the clock and the registry, with the test experts of
+// TestExperts.cpp registered before it starts.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "core/QVActionManager.h"
+#include "host/Host.h"
+#include "host/HostServices.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/ShortCuts.h"
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSettings = "Software\\Borland\\Delphi\\6.0\\Quorvel\\";
+
+// The experts of the add-in's table, as test experts.
+const char* const kTableExperts =
+    "cmd:QuotedStr Expert:QuotedStrExpert:QuotedStrAction:IDI_Quoted;"
+    "cmd:Prefix Expert:PrefixExpert:PrefixAction:IDI_Prefix;"
+    "cmd:CorrectPropExpert:CorrectProperty:CorPropAction:IDI_Correct;"
+    "noaction:RunNoDebug Expert:RunNoDebugExpert;"
+    "cmd:Comment Striper:CommentStriper:CommentAction:IDI_Comment;"
+    "enh:Toolbar Expert:Toolbar;enh:EditorEnh Expert:EditorEnh";
+
+class RecordingDriver : public IDialogDriver {
+public:
+    int ShowModal(TCustomForm& form) override {
+        Shown.push_back("modal " + form.Caption());
+        return mrCancel;
+    }
+    int MessageBox(const std::string& text, const std::string& caption, unsigned) override {
+        Shown.push_back(caption + ": " + text);
+        return IDOK;
+    }
+    void ShowException(const std::string& message) override { Shown.push_back("error: " + message); }
+    std::vector<std::string> Shown;
+};
+
+class Spine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qvspine-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        registry_ = (dir_ / "registry.reg").string();
+        RegistryOpen(registry_);
+        SetShellLauncher(&recorder_);
+    }
+    void TearDown() override {
+        host_.reset();
+        SetShellLauncher(nullptr);
+        unsetenv("QVTEST_EXPERTS");
+        RegistryClose();
+        fs::remove_all(dir_);
+    }
+
+    // Lists the test library before the add-in under the IDE's experts key.
+    void ListLibraries(bool withTestExperts = true) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true));
+        if (withTestExperts) reg.WriteString("TestExperts", QV_TEST_EXPERTS_LIBRARY);
+        reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
+    }
+
+    void Store(const std::string& section, const std::string& name, int value) {
+        TRegIniFile ini(kSettings);
+        ini.WriteInteger(section, name, value);
+    }
+    void StoreBool(const std::string& section, const std::string& name, bool value) {
+        TRegIniFile ini(kSettings);
+        ini.WriteBool(section, name, value);
+    }
+
+    void Start(const char* experts = kTableExperts) {
+        setenv("QVTEST_EXPERTS", experts, 1);
+        ListLibraries();
+        THostOptions options;
+        options.Report = [this](const std::string& m) { reports_.push_back(m); };
+        host_ = std::make_unique<THostIDE>(options);
+        host_->App().SetDialogDriver(&driver_);
+        host_->Startup();
+    }
+
+    template <class F>
+    F TestCall(const char* name) {
+        for (auto& lib : host_->Libraries())
+            if (lib.Name == "TestExperts") return reinterpret_cast<F>(dlsym(lib.Handle, name));
+        ADD_FAILURE() << "test experts not loaded";
+        return nullptr;
+    }
+
+    TMenuItem* Root() { return host_->FindMenuItem("Quorvel"); }
+    TCustomAction* ActionNamed(const std::string& name) {
+        return dynamic_cast<TCustomAction*>(host_->AppBuilder()->FindComponent(name));
+    }
+
+    fs::path dir_;
+    std::string registry_;
+    std::unique_ptr<THostIDE> host_;
+    RecordingDriver driver_;
+    TRecordingLauncher recorder_;
+    std::vector<std::string> reports_;
+};
+
+TEST_F(Spine, MenuLayoutOnAFreshRegistry) {
+    Start();
+    ASSERT_TRUE(reports_.empty()) << reports_.front();
+    TMenuItem* top = host_->MainMenu()->Items();
+    TMenuItem* root = Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Name(), "QuorvelMenu");
+    // In front of the host's last two top-level menus.
+    EXPECT_EQ(root->MenuIndex(), top->Count() - 3);
+    EXPECT_EQ(top->Items(top->Count() - 1)->Name(), "HelpMenu");
+
+    struct Row { const char* caption; const char* name; };
+    const Row expected[] = {
+        {"QuotedStr Expert", "QuotedStrActionMenuItem"}, {"Prefix Expert", "PrefixActionMenuItem"},
+        {"CorrectPropExpert", "CorPropActionMenuItem"},  {"Comment Striper", "CommentActionMenuItem"},
+        {"-", "QVSeparator"}, {"Configuration...", "QVCONFIGMenuItem"}, {"Help...", "QVHELP"},
+    };
+    ASSERT_EQ(root->Count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(root->Items(i)->Caption(), expected[i].caption) << i;
+        EXPECT_EQ(root->Items(i)->Name(), expected[i].name) << i;
+        EXPECT_TRUE(root->Items(i)->Visible()) << i;
+        EXPECT_EQ(root->Items(i)->ShortCut(), 0) << i;
+    }
+    TMenuItem* help = root->Items(6);
+    const Row helpRows[] = {{"Contents...", "QVCONTENTSMenuItem"}, {"HomePage", "QVHOMEPAGEMenuItem"},
+                            {"-", "QVSeparator2"}, {"About...", "QVABOUTMenuItem"}};
+    ASSERT_EQ(help->Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(help->Items(i)->Caption(), helpRows[i].caption);
+        EXPECT_EQ(help->Items(i)->Name(), helpRows[i].name);
+    }
+    // The manager's own actions: in the host's list, category "Quorvel", no image.
+    for (const char* name : {"QVCONFIG", "QVCONTENTS", "QVHOMEPAGE", "QVABOUT"}) {
+        TCustomAction* a = ActionNamed(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->ActionList(), host_->ActionList());
+        EXPECT_EQ(a->Category, "Quorvel");
+        EXPECT_EQ(a->ImageIndex(), -1);
+        EXPECT_FALSE(bool(a->OnUpdate));
+    }
+    // Icons went into the host's image list; the expert without an action has no item.
+    TCustomAction* quoted = ActionNamed("QuotedStrAction");
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_GE(quoted->ImageIndex(), 0);
+    EXPECT_LT(quoted->ImageIndex(), host_->ImageList()->Count());
+    EXPECT_EQ(quoted->Category, "Quorvel");
+    EXPECT_EQ(std::string(TestCall<const char* (*)()>("QVTest_ShortCutList")()),
+              "QuotedStrAction=0\r\nPrefixAction=0\r\nCorPropAction=0\r\nCommentAction=0\r\n");
+}
+
+TEST_F(Spine, StoredSettingsShowOnTheMenu) {
+    StoreBool("PrefixExpert", "Active", false);
+    Store("QuotedStrExpert", "ShortCut", scCtrl | scAlt | VK_N);
+    Start();
+    TMenuItem* root = Root();
+    EXPECT_FALSE(root->Items(1)->Visible());  // Prefix Expert: still there, hidden
+    EXPECT_TRUE(TestCall<bool (*)(const char*)>("QVTest_FindExpert")("Prefix Expert"));
+    EXPECT_EQ(ShortCutToText(root->Items(0)->ShortCut()), "Ctrl+Alt+N");
+    std::string list = TestCall<const char* (*)()>("QVTest_ShortCutList")();
+    EXPECT_EQ(list.substr(0, list.find('\r')), "QuotedStrAction=" + std::to_string(scCtrl | scAlt | VK_N));
+}
+
+TEST_F(Spine, ResetShortCutComesBackWithinTenSecondsOrOnOpeningTheMenu) {
+    Store("CommentStriper", "ShortCut", scShift | VK_F5);
+    Start();
+    TCustomAction* action = ActionNamed("CommentAction");
+    ASSERT_EQ(action->ShortCut(), scShift | VK_F5);
+
+    action->SetShortCut(0);  // the host takes it away
+    host_->App().AdvanceClock(9999);
+    EXPECT_EQ(action->ShortCut(), 0);
+    host_->App().AdvanceClock(1);
+    EXPECT_EQ(action->ShortCut(), scShift | VK_F5);
+    EXPECT_EQ(Root()->Items(3)->ShortCut(), scShift | VK_F5);
+
+    action->SetShortCut(VK_F1);
+    Root()->Click();  // opening the menu
+    EXPECT_EQ(action->ShortCut(), scShift | VK_F5);
+}
+
+TEST_F(Spine, ShortCutListUpdatesAndRemovals) {
+    Start();
+    auto update = TestCall<const char* (*)(const char*, int)>("QVTest_UpdateShortCut");
+    auto remove = TestCall<const char* (*)(int)>("QVTest_RemoveExpertAction");
+    auto list = TestCall<const char* (*)()>("QVTest_ShortCutList");
+    const std::string before = list();
+
+    EXPECT_STREQ(update("NoSuchAction", 1), "无效的Action Name，无法找到对应的ShortCut");
+    EXPECT_EQ(list(), before);
+
+    // Names are matched ignoring case; the recorded value wins at the next restore.
+    EXPECT_STREQ(update("prefixaction", scCtrl | VK_P), "");
+    host_->App().AdvanceClock(10000);
+    EXPECT_EQ(ActionNamed("PrefixAction")->ShortCut(), scCtrl | VK_P);
+
+    EXPECT_STREQ(remove(0), "");
+    EXPECT_FALSE(bool(ActionNamed("QuotedStrAction")->OnExecute));
+    EXPECT_STREQ(remove(0), "无法删除ShortCut");
+    // The action and its item stay.
+    EXPECT_EQ(Root()->Items(0)->Name(), "QuotedStrActionMenuItem");
+}
+
+TEST_F(Spine, RegistrationRules) {
+    Start("cmd:Same:S1:FirstAction;cmd:Same:S2:SecondAction;cmd:same:S3:ThirdAction;"
+          "plain;plain-enh;wizard-enh:Half;enh:Good:G");
+    auto find = TestCall<bool (*)(const char*)>("QVTest_FindExpert");
+    auto has = TestCall<bool (*)(int)>("QVTest_HasExpert");
+    auto hasEnh = TestCall<bool (*)(int)>("QVTest_HasEnhancement");
+    EXPECT_STREQ(TestCall<const char* (*)()>("QVTest_Errors")(),
+                 "专家必须实现IQVXWizard接口\n专家必须实现IQVXWizard接口\n"
+                 "IDE增强特性必须实现IQVXIDEEnhConfigIntf接口\n");
+    // The second "Same" was released with its action; "same" differs in case.
+    EXPECT_EQ(ActionNamed("SecondAction"), nullptr);
+    EXPECT_NE(ActionNamed("FirstAction"), nullptr);
+    EXPECT_NE(ActionNamed("ThirdAction"), nullptr);
+    EXPECT_EQ(TestCall<int (*)()>("QVTest_LiveExperts")(), 3);  // Same, same, Good
+    EXPECT_TRUE(find("Same"));
+    EXPECT_TRUE(find("same"));
+    EXPECT_FALSE(find("SAME"));
+    EXPECT_TRUE(has(0));
+    EXPECT_TRUE(has(1));
+    EXPECT_FALSE(has(2));
+    EXPECT_FALSE(has(-1));
+    EXPECT_TRUE(hasEnh(0));
+    EXPECT_FALSE(hasEnh(1));
+    EXPECT_FALSE(hasEnh(-1));
+    // The wizard's own accessors index the list directly.
+    EXPECT_STREQ(TestCall<const char* (*)(int)>("QVTest_ExpertAt")(2), "List index out of bounds (2)");
+}
+
+TEST_F(Spine, SavingWritesTheCurrentShortCut) {
+    Start();
+    ActionNamed("PrefixAction")->SetShortCut(scAlt | VK_A);
+    EXPECT_STREQ(TestCall<const char* (*)(int)>("QVTest_SaveSettings")(1), "");
+    TRegIniFile ini(kSettings);
+    EXPECT_EQ(ini.ReadInteger("PrefixExpert", "ShortCut", -1), scAlt | VK_A);
+    EXPECT_TRUE(ini.ReadBool("PrefixExpert", "Active", false));
+}
+
+TEST_F(Spine, WizardIdentityAndCommands) {
+    Start();
+    ASSERT_EQ(host_->Services().WizardCount(), 1);
+    Intf<IOTAWizard> wizard = host_->Services().Wizard(0);
+    EXPECT_EQ(wizard->GetIDString(), "Tarnel.QVExperts");
+    EXPECT_EQ(wizard->GetName(), "QVExperts");
+    EXPECT_EQ(wizard->GetState(), TWizardState(wsEnabled));
+    wizard->Execute();
+    EXPECT_TRUE(driver_.Shown.empty());
+
+    // The manager's interfaces answer through the wizard object.
+    auto* manager = static_cast<IQVXActionManagerIntf*>(
+        wizard->QueryInterface(TGUID::Parse("{9B3FE931-0C34-4206-A313-93782AD55AC5}")));
+    ASSERT_NE(manager, nullptr);
+    auto* managerEx = static_cast<IQVXActionManagerExIntf*>(
+        wizard->QueryInterface(TGUID::Parse("{631B389B-D8AC-4FDA-9747-D8D972240BAB}")));
+    ASSERT_NE(managerEx, nullptr);
+    EXPECT_EQ(manager->GetMenuItem(), Root());
+    manager->About();
+    ASSERT_EQ(driver_.Shown.size(), 1u);
+    EXPECT_EQ(driver_.Shown[0], "Quorvel: 关于...");
+    driver_.Shown.clear();
+    managerEx->_Release();
+    manager->_Release();
+
+    EXPECT_TRUE(host_->ClickMenu("Quorvel/Help.../HomePage"));
+    ASSERT_EQ(recorder_.Calls.size(), 1u);
+    EXPECT_EQ(recorder_.Calls[0].Verb, "Open");
+    EXPECT_EQ(recorder_.Calls[0].File, "https://quorvel.dev/");
+
+    EXPECT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    ASSERT_EQ(driver_.Shown.size(), 1u);
+    EXPECT_NE(driver_.Shown[0].find("error: The configuration dialog is not available yet"), std::string::npos);
+    EXPECT_TRUE(host_->ClickMenu("Quorvel/Test Command Missing") == false);
+}
+
+TEST_F(Spine, ShutdownTakesEverythingAwayAndAReloadStartsClean) {
+    Start();
+    host_->Shutdown();
+    EXPECT_EQ(Root(), nullptr);
+    for (const char* name : {"QVCONFIG", "QuotedStrAction", "QVABOUT"}) EXPECT_EQ(ActionNamed(name), nullptr) << name;
+    EXPECT_EQ(host_->Services().WizardCount(), 0);
+    host_.reset();
+
+    Start();
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->Count(), 7);
+    EXPECT_TRUE(TestCall<bool (*)()>("QVTest_GlobalExpertsSet")());
+}
+
+TEST_F(Spine, BrokenLibrariesAreReportedAndSkipped) {
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true));
+        reg.WriteString("Missing", (dir_ / "nothere.so").string());
+        reg.WriteString("NotALibrary", registry_);
+        reg.WriteString("NoEntry", QV_PLATFORM_LIBRARY);
+    }
+    Start();
+    ASSERT_EQ(reports_.size(), 3u);
+    EXPECT_NE(reports_[0].find("\"Missing\""), std::string::npos);
+    EXPECT_NE(reports_[1].find("\"NotALibrary\""), std::string::npos);
+    EXPECT_NE(reports_[2].find("has no entry INITWIZARD0001"), std::string::npos);
+    EXPECT_NE(Root(), nullptr);  // the host went on
+}
+
+}  // namespace
