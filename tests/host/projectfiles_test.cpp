@@ -222,3 +222,39 @@ TEST(ProjectFiles, PathHelpers) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Cut short or with one byte replaced, a project file either still reads or
+// fails with EProjectFileError; nothing else may escape.
+TEST(ProjectFiles, DamagedExampleFilesFailCleanly) {
+    const char* files[] = {"/Demo.bpg", "/Notes/Notes.dpr", "/Tools/Tools.dpr", "/Tools/DemoPkg.dpk"};
+    const char replacements[] = {'\'', '{', '}', '(', '*', '#', '$', '\\', ':', '=', ';', '\0', '\r'};
+    int failures = 0;
+    for (const char* name : files) {
+        const std::string fileName = kExamples + name;
+        const std::string text = ReadProjectFileText(fileName);
+        const bool group = fileName.ends_with(".bpg");
+        auto parse = [&](const std::string& damaged) {
+            try {
+                if (group) ParseProjectGroupSource(damaged, fileName);
+                else ParseProjectSource(damaged, fileName);
+            } catch (const EProjectFileError& e) {
+                ++failures;
+                EXPECT_EQ(std::string(e.what()).rfind(fileName + "(", 0), 0u) << e.what();
+            }
+        };
+        for (size_t cut = 0; cut < text.size(); ++cut) parse(text.substr(0, cut));
+        for (size_t at = 0; at < text.size(); ++at)
+            for (char c : replacements) {
+                std::string damaged = text;
+                damaged[at] = c;
+                parse(damaged);
+            }
+    }
+    EXPECT_GT(failures, 1000);
+}
+
+}  // namespace
+}  // namespace qv
