@@ -285,7 +285,6 @@ public:
         using Step = RegStep;
         std::vector<Step> steps;
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-        if (text_.empty()) return steps;
         std::string line;
         if (!NextLine(line) || TrimRight(line) != kHeader)
             Fail("bad header: expected \"REGEDIT4\" on the first line");
@@ -523,7 +522,7 @@ std::unique_ptr<TRegistryStore> TRegistryStore::Load(const std::string& fileName
         throw ERegistryException("Cannot read registry file \"" + fileName + "\": " + e.what());
     }
     auto store = std::make_unique<TRegistryStore>();
-    if (exists) store->Import(content, fileName);
+    if (exists && !content.empty()) store->Import(content, fileName);
     store->fileName_ = fileName;
     store->dirty_ = false;
     return store;

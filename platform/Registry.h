@@ -50,7 +50,7 @@ public:
     TRegistryStore(const TRegistryStore&) = delete;
     TRegistryStore& operator=(const TRegistryStore&) = delete;
 
-    // Reads a registry file; a missing (or empty) file is an empty registry.
+    // Reads a registry file; a missing or empty (0-byte) file is an empty registry.
     // A damaged file raises ERegistryException naming the file, the line and
     // the fault.  The store is bound to fileName for saving.
     static std::unique_ptr<TRegistryStore> Load(const std::string& fileName);

@@ -1,0 +1,96 @@
+#include "platform/Streams.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/platform/TempDir.h"
+
+using namespace qv;
+
+TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
+    TMemoryStream s;
+    s.WriteString("hello world");
+    EXPECT_EQ(s.Size(), 11);
+    s.SetPosition(6);
+    s.WriteString("there!");  // overwrites and grows
+    EXPECT_EQ(s.Bytes(), "hello there!");
+    s.Seek(-6, soEnd);
+    char buf[4] = {};
+    EXPECT_EQ(s.Read(buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "the");
+    EXPECT_EQ(s.ReadRest(), "re!");
+    EXPECT_EQ(s.Read(buf, 3), 0);
+    EXPECT_THROW(s.ReadBuffer(buf, 1), EStreamError);
+    EXPECT_THROW(s.Seek(-1, soBeginning), EStreamError);
+    s.SetSize(5);
+    EXPECT_EQ(s.Position(), 5);
+    EXPECT_EQ(s.Bytes(), "hello");
+}
+
+TEST(Streams, CopyFromCopiesTheWholeSourceForCountZero) {
+    TStringStream source("abcdef");
+    source.SetPosition(4);
+    TMemoryStream dest;
+    EXPECT_EQ(dest.CopyFrom(source, 0), 6);
+    EXPECT_EQ(dest.Bytes(), "abcdef");
+    source.SetPosition(1);
+    dest.Clear();
+    dest.CopyFrom(source, 2);
+    EXPECT_EQ(dest.Bytes(), "bc");
+    EXPECT_THROW(dest.CopyFrom(source, 10), EStreamError);
+}
+
+TEST(Streams, FileStreamAndOpenErrors) {
+    qvtest::TempDir dir;
+    std::string file = dir.File("data.bin");
+    {
+        TFileStream out(file, fmCreate);
+        std::string bytes("a\0b\r\n", 5);
+        out.WriteString(bytes);
+        EXPECT_EQ(out.Size(), 5);
+    }
+    TFileStream in(file, fmOpenRead);
+    EXPECT_EQ(in.ReadRest(), std::string("a\0b\r\n", 5));
+    EXPECT_THROW(in.WriteString("x"), EStreamError);
+    try {
+        TFileStream missing(dir.File("nope.bin"), fmOpenRead);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.FileName, dir.File("nope.bin"));
+        EXPECT_NE(e.Message().find("nope.bin"), std::string::npos);
+    }
+}
+
+TEST(Streams, AtomicWriteKeepsModeFollowsLinksAndLeavesNoTemporaryFile) {
+    qvtest::TempDir dir;
+    std::string file = dir.File("target.txt");
+    WriteFileAtomic(file, "one");
+    chmod(file.c_str(), 0640);
+    std::string link = dir.File("link.txt");
+    ASSERT_EQ(symlink("target.txt", link.c_str()), 0);
+    WriteFileAtomic(link, "two");
+    EXPECT_EQ(ReadFileBytes(file), "two");
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));  // the link is still a link
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path())) (void)e, ++entries;
+    EXPECT_EQ(entries, 2);
+}
+
+TEST(Streams, AtomicWriteFolders) {
+    qvtest::TempDir dir;
+    std::string nested = dir.File("a/b/c.txt");
+    EXPECT_THROW(WriteFileAtomic(nested, "x"), EFOpenError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a")));
+    WriteFileAtomic(nested, "x", true);
+    EXPECT_EQ(ReadFileBytes(nested), "x");
+    std::string content;
+    EXPECT_FALSE(TryReadFileBytes(dir.File("none"), content));
+    EXPECT_THROW(TryReadFileBytes(dir.Path(), content), EFOpenError);  // a folder
+}
