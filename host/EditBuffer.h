@@ -42,7 +42,8 @@ class EditBuffer;
 // One undoable edit session.  Positions given to CopyTo and DeleteTo are
 // offsets in the text as it was when the writer was created, and never go
 // backwards.  The changes are applied at once; finishing the writer (Commit
-// or the destructor) turns all of them into one undo step.
+// or the destructor) turns all of them into one undo step.  A writer must
+// not outlive its buffer.
 class EditBufferWriter {
 public:
     EditBufferWriter(const EditBufferWriter&) = delete;
