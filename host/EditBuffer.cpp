@@ -74,7 +74,9 @@ void EditBuffer::Reset(std::string_view text) {
     ++changeCount_;
     lineStarts_.assign(1, 0);
     scanned_ = 0;
-    lineEndCount_ = CountLineEnds(0, Size());
+    lineEndCount_ = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lineEndCount_;
 }
 
 std::string EditBuffer::Text() const {
