@@ -14,6 +14,7 @@
 #include "host/HostServices.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/SyncObjs.h"
 #include "platform/ShortCuts.h"
 
 using namespace qv;
@@ -161,6 +162,8 @@ TEST_F(Spine, MenuLayoutOnAFreshRegistry) {
     EXPECT_EQ(quoted->Category, "Quorvel");
     EXPECT_EQ(std::string(TestCall<const char* (*)()>("QVTest_ShortCutList")()),
               "QuotedStrAction=0\r\nPrefixAction=0\r\nCorPropAction=0\r\nCommentAction=0\r\n");
+    // Other programs can tell that the add-in runs.
+    EXPECT_TRUE(NamedMutexExists("QVExperts.For.Borland.IDE"));
 }
 
 TEST_F(Spine, StoredSettingsShowOnTheMenu) {

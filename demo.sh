@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Quorvel and runs its demo: the headless IDE starts on a fresh
+# registry, loads the add-in (which registers itself on first use) and shows
+# the IDE's main menu with the add-in's "Quorvel" menu in it.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+.ci/install-deps.sh build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+registry=$(mktemp -d)/registry.reg
+trap 'rm -rf "$(dirname "$registry")"' EXIT
+quorvel() { build/bin/quorvel --registry "$registry" "$@"; }
+
+echo "== The IDE's main menu with the add-in loaded (fresh registry)"
+quorvel menu
+echo
+echo "== The add-in registered itself in the registry"
+quorvel reg export 'HKEY_CURRENT_USER\Software\Borland\Delphi\6.0\Experts'
