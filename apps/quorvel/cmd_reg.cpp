@@ -35,8 +35,8 @@ static int RunReg(CommandContext& ctx) {
     }
     if (action == "import") {
         if (ctx.Args.size() != 2) return UsageError(ctx, "reg import needs one .reg file", kRegUsage);
-        std::string text = qv::ReadFileBytes(ctx.Args[1]);
         auto store = qv::TRegistryStore::Load(ctx.RegistryPath);
+        std::string text = qv::ReadFileBytes(ctx.Args[1]);
         store->Import(text, ctx.Args[1]);
         return 0;
     }
