@@ -1,0 +1,141 @@
+// quorvel dfm on fixtures: conversions, the component tree, and failures
+// that leave no half-written output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "tests/forms/FormTestSupport.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace formtest;
+
+struct TRun {
+    int ExitCode;
+    std::string Out, Err;
+};
+
+class DfmCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("qv_dfm_cmd_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    static std::string Quote(const std::string& s) {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    TRun Run(const std::vector<std::string>& args) {
+        std::string cmd = "QUORVEL_REGISTRY=" + Quote((Dir / "registry.reg").string()) + " " + Quote(QV_QUORVEL_EXE) + " dfm";
+        for (auto& a : args) cmd += " " + Quote(a);
+        std::string out = (Dir / "stdout").string(), err = (Dir / "stderr").string();
+        cmd += " >" + Quote(out) + " 2>" + Quote(err);
+        int status = std::system(cmd.c_str());
+        TRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    std::string Path(const char* name) const { return (Dir / name).string(); }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(DfmCommand, TreePrintsOneComponentPerLine) {
+    TRun r = Run({"--tree", Fixture("delphi_layout.dfm")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "MainForm: TMainForm\n"
+              "  Panel1: TPanel\n"
+              "    Button1: TButton\n"
+              "    Frame1: TFrame1\n"
+              "  Label1: TLabel\n"
+              "  TUnnamedHelper\n");
+    EXPECT_EQ(r.Err, "");
+}
+
+TEST_F(DfmCommand, TextToBinaryAndBackGivesTheSameText) {
+    std::string original = ReadBytes(Fixture("delphi_layout.dfm"));
+    TRun toBinary = Run({Fixture("delphi_layout.dfm"), "--to", "binary", "-o", Path("Main.bin")});
+    ASSERT_EQ(toBinary.ExitCode, 0) << toBinary.Err;
+    EXPECT_EQ(toBinary.Out, "");
+    EXPECT_EQ(ReadBytes(Path("Main.bin")).substr(0, 4), "TPF0");
+
+    TRun tree = Run({"--tree", Path("Main.bin")});
+    EXPECT_EQ(tree.Out.substr(0, 20), "MainForm: TMainForm\n");
+
+    TRun toText = Run({Path("Main.bin")});
+    EXPECT_EQ(toText.ExitCode, 0) << toText.Err;
+    EXPECT_EQ(toText.Out, original);
+
+    TRun explicitText = Run({"--to=text", Fixture("lazarus_layout.lfm")});
+    EXPECT_EQ(explicitText.Out, ReadBytes(Fixture("lazarus_layout.lfm")));
+    TRun binaryOut = Run({Fixture("lazarus_layout.lfm"), "--to", "binary"});
+    EXPECT_EQ(binaryOut.Out, WriteForm(ReadFormFile(Fixture("lazarus_layout.lfm")), TFormFormat::Binary));
+}
+
+TEST_F(DfmCommand, MalformedInputFailsAndLeavesTheOutputAlone) {
+    WriteFileAtomic(Path("Bad.dfm"), "object F: TF\r\n  Left = 1\r\n  Caption = 'x\r\nend\r\n");
+    WriteFileAtomic(Path("Out.dfm"), "keep me");
+    TRun r = Run({Path("Bad.dfm"), "-o", Path("Out.dfm")});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "quorvel: " + Path("Bad.dfm") + "(3): unterminated string\n");
+    EXPECT_EQ(ReadBytes(Path("Out.dfm")), "keep me");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Bad.dfm", "Out.dfm"}));
+
+    TRun missing = Run({Path("None.dfm")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find(Path("None.dfm") + ": cannot open file"), std::string::npos) << missing.Err;
+}
+
+TEST_F(DfmCommand, UnconvertibleFormLeavesNoHalfWrittenFile) {
+    // A binary form with an infinite extended value has no text form.
+    TFormNode form = FormWith(TFormValue::Extended(1.0L / 0.0L));
+    WriteFileAtomic(Path("Inf.bin"), WriteBinaryForm(form));
+    TRun r = Run({Path("Inf.bin"), "-o", Path("Inf.dfm")});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("cannot write the non-finite extended value in a text form file"), std::string::npos)
+        << r.Err;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Inf.bin"}));
+}
+
+TEST_F(DfmCommand, UsageErrors) {
+    struct {
+        std::vector<std::string> Args;
+        const char* Message;
+    } cases[] = {
+        {{}, "no form file given"},
+        {{"a.dfm", "--to", "xml"}, "--to takes text or binary, not 'xml'"},
+        {{"a.dfm", "--to"}, "--to needs text or binary"},
+        {{"a.dfm", "-o"}, "-o needs a file name"},
+        {{"a.dfm", "b.dfm"}, "more than one input file"},
+        {{"a.dfm", "--frobnicate"}, "unknown option --frobnicate"},
+        {{"--tree", "a.dfm", "-o", "x"}, "--tree prints to standard output; -o does not apply"},
+    };
+    for (auto& c : cases) {
+        TRun r = Run(c.Args);
+        EXPECT_EQ(r.ExitCode, 2) << c.Message;
+        EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), std::string("quorvel: ") + c.Message);
+        EXPECT_NE(r.Err.find("usage: quorvel dfm FILE"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace qv
