@@ -11,7 +11,8 @@
 // file it lives in memory only.  Once bound, every change is saved at once:
 // the file is replaced atomically (temporary file, fsync, rename), so it
 // always holds either the old or the new content.  A TRegistryUpdate batch
-// defers the saving of a group of changes to its end.
+// defers the saving of a group of changes to its end.  The store is used
+// from one thread (the host's user-interface thread).
 #pragma once
 
 #include <cstdint>

@@ -153,41 +153,41 @@ void TStrings::SetText(std::string_view text) {
 
 static bool IsBlank(char c) { return (unsigned char)c <= ' '; }
 
-std::string TStrings::DelimitedText() const {
+std::string TStrings::JoinDelimited(char delimiter, char quoteChar) const {
     int n = Count();
-    if (n == 1 && Strings(0).empty()) return std::string(2, QuoteChar);
+    if (n == 1 && Strings(0).empty()) return std::string(2, quoteChar);
     std::string result;
     for (int i = 0; i < n; ++i) {
         std::string s = Strings(i);
-        bool quote = std::any_of(s.begin(), s.end(), [&](char c) { return IsBlank(c) || c == QuoteChar || c == Delimiter; });
-        if (i > 0) result += Delimiter;
+        bool quote = std::any_of(s.begin(), s.end(), [&](char c) { return IsBlank(c) || c == quoteChar || c == delimiter; });
+        if (i > 0) result += delimiter;
         if (!quote) {
             result += s;
             continue;
         }
-        result += QuoteChar;
+        result += quoteChar;
         for (char c : s) {
-            if (c == QuoteChar) result += QuoteChar;
+            if (c == quoteChar) result += quoteChar;
             result += c;
         }
-        result += QuoteChar;
+        result += quoteChar;
     }
     return result;
 }
 
-void TStrings::SetDelimitedText(std::string_view text) {
+void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteChar) {
     BeginUpdate();
     Clear();
     size_t i = 0, n = text.size();
     while (i < n && IsBlank(text[i])) ++i;
     while (i < n) {
         std::string item;
-        if (text[i] == QuoteChar) {
+        if (text[i] == quoteChar) {
             ++i;
             while (i < n) {
-                if (text[i] == QuoteChar) {
-                    if (i + 1 < n && text[i + 1] == QuoteChar) {
-                        item += QuoteChar;
+                if (text[i] == quoteChar) {
+                    if (i + 1 < n && text[i + 1] == quoteChar) {
+                        item += quoteChar;
                         i += 2;
                         continue;
                     }
@@ -198,12 +198,12 @@ void TStrings::SetDelimitedText(std::string_view text) {
             }
         } else {
             size_t start = i;
-            while (i < n && !IsBlank(text[i]) && text[i] != Delimiter) ++i;
+            while (i < n && !IsBlank(text[i]) && text[i] != delimiter) ++i;
             item = std::string(text.substr(start, i - start));
         }
         Add(item);
         while (i < n && IsBlank(text[i])) ++i;
-        if (i < n && text[i] == Delimiter) {
+        if (i < n && text[i] == delimiter) {
             // A delimiter at the very end stands for a last, empty item.
             if (i + 1 == n) Add("");
             ++i;
@@ -213,31 +213,13 @@ void TStrings::SetDelimitedText(std::string_view text) {
     EndUpdate();
 }
 
-std::string TStrings::CommaText() const {
-    auto* self = const_cast<TStrings*>(this);
-    char d = Delimiter, q = QuoteChar;
-    self->Delimiter = ',';
-    self->QuoteChar = '"';
-    std::string r = DelimitedText();
-    self->Delimiter = d;
-    self->QuoteChar = q;
-    return r;
-}
+std::string TStrings::DelimitedText() const { return JoinDelimited(Delimiter, QuoteChar); }
 
-void TStrings::SetCommaText(std::string_view text) {
-    char d = Delimiter, q = QuoteChar;
-    Delimiter = ',';
-    QuoteChar = '"';
-    try {
-        SetDelimitedText(text);
-    } catch (...) {
-        Delimiter = d;
-        QuoteChar = q;
-        throw;
-    }
-    Delimiter = d;
-    QuoteChar = q;
-}
+void TStrings::SetDelimitedText(std::string_view text) { SplitDelimited(text, Delimiter, QuoteChar); }
+
+std::string TStrings::CommaText() const { return JoinDelimited(',', '"'); }
+
+void TStrings::SetCommaText(std::string_view text) { SplitDelimited(text, ',', '"'); }
 
 void TStrings::Assign(const TStrings& source) {
     if (&source == this) return;

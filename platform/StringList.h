@@ -92,6 +92,8 @@ protected:
     [[noreturn]] static void ListIndexError(int index);
 
 private:
+    std::string JoinDelimited(char delimiter, char quoteChar) const;
+    void SplitDelimited(std::string_view text, char delimiter, char quoteChar);
     int updateCount_ = 0;
 };
 
