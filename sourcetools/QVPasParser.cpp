@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace qv {
 
@@ -143,11 +142,28 @@ constexpr auto kSingleKind = [] {
     return kinds;
 }();
 
-constexpr auto kIsWordChar = [] {
-    std::array<bool, 256> word{};
-    for (unsigned c = 0; c < 256; ++c) word[c] = IsAsciiLetter(c) || IsDigit(c) || c == '_';
-    return word;
+// The upper-case code of a word character (letters, digits, "_"); 0 for
+// every other byte.  One table both scans a word and sums its codes.
+constexpr auto kWordUpper = [] {
+    std::array<uint8_t, 256> upper{};
+    for (unsigned c = 0; c < 256; ++c)
+        if (IsAsciiLetter(c) || IsDigit(c) || c == '_') upper[c] = uint8_t(UpperAscii(char(c)));
+    return upper;
 }();
+
+// The kind of the word of `length` word characters at `word`, whose
+// upper-case codes add up to `sum`.
+inline TPasTokenKind KeywordKind(const unsigned char* word, size_t length, unsigned sum) {
+    if (length < 2 || length > kMaxKeywordLength) return tkIdentifier;
+    for (unsigned k = kFirstBySum[sum]; k < kFirstBySum[sum + 1]; ++k) {
+        const KeywordEntry& entry = kKeywordsBySum[k];
+        if (entry.Length != length) continue;
+        size_t i = 0;
+        while (i < length && kWordUpper[word[i]] == uint8_t(entry.Text[i])) ++i;
+        if (i == length) return entry.Kind;
+    }
+    return tkIdentifier;
+}
 
 constexpr auto kIsHexDigit = [] {
     std::array<bool, 256> hex{};
@@ -165,6 +181,18 @@ constexpr auto kCommentStop = [] {
     stop['}'] = StopBit(cmBrace);
     return stop;
 }();
+
+// The first character from p on at which a comment scan with `stopBit`
+// stops.  Four at a time: a byte is only read after the one before it
+// proved not to be the NUL.
+inline const unsigned char* SkipToStop(const unsigned char* p, uint8_t stopBit) {
+    for (;; p += 4) {
+        if (kCommentStop[p[0]] & stopBit) return p;
+        if (kCommentStop[p[1]] & stopBit) return p + 1;
+        if (kCommentStop[p[2]] & stopBit) return p + 2;
+        if (kCommentStop[p[3]] & stopBit) return p + 3;
+    }
+}
 
 constexpr TPasTokenKind kPieceKind[] = {tkNone, tkParenComment, tkBraceComment, tkLineComment};
 
@@ -186,19 +214,14 @@ bool PasTokenKindFromName(std::string_view name, TPasTokenKind& kind) {
 }
 
 TPasTokenKind PasKeywordKind(const char* word, size_t length) {
-    if (length < 2 || length > kMaxKeywordLength) return tkIdentifier;
-    char upper[kMaxKeywordLength];
+    if (length > kMaxKeywordLength) return tkIdentifier;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(word);
     unsigned sum = 0;
     for (size_t i = 0; i < length; ++i) {
-        upper[i] = UpperAscii(word[i]);
-        sum += uint8_t(upper[i]);
+        if (!kWordUpper[bytes[i]]) return tkIdentifier;
+        sum += kWordUpper[bytes[i]];
     }
-    if (sum > kMaxWordSum) return tkIdentifier;
-    for (unsigned k = kFirstBySum[sum]; k < kFirstBySum[sum + 1]; ++k) {
-        const KeywordEntry& entry = kKeywordsBySum[k];
-        if (entry.Length == length && std::memcmp(entry.Text, upper, length) == 0) return entry.Kind;
-    }
-    return tkIdentifier;
+    return KeywordKind(bytes, length, sum);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,7 +248,7 @@ const unsigned char* TQVPasParser::ScanComment(const unsigned char* p) {
     TQVPasToken& t = token_;
     t.Kind = kPieceKind[commentState_];
     for (;;) {
-        while (!(kCommentStop[*p] & stopBit)) ++p;
+        p = SkipToStop(p, stopBit);
         switch (*p) {
         case 0:  // the text ends inside the comment; it stays open
             break;
@@ -293,7 +316,21 @@ void TQVPasParser::Next() {
         const unsigned char* const start = p;
         t.Start = int32_t(start - base);
         const unsigned char c = *p;
-        switch (kCharClass[c]) {
+        const CharClass cls = kCharClass[c];
+        // Words and blanks make up most tokens: tested first, they skip the
+        // jump through the switch.
+        if (cls == ccWord) {
+            unsigned sum = kWordUpper[*p++];
+            while (const unsigned upper = kWordUpper[*p]) {
+                sum += upper;
+                ++p;
+            }
+            t.Kind = KeywordKind(start, size_t(p - start), sum);
+        } else if (cls == ccBlank) {
+            ++p;
+            while (kCharClass[*p] == ccBlank) ++p;
+            t.Kind = tkBlank;
+        } else switch (cls) {
         case ccNul:  // handled above
             break;
         case ccLf:
@@ -307,15 +344,8 @@ void TQVPasParser::Next() {
             t.Length = p[1] == '\n' ? 2 : 1;
             position_ = t.Start + 1;
             return;
+        case ccWord:  // handled above
         case ccBlank:
-            ++p;
-            while (kCharClass[*p] == ccBlank) ++p;
-            t.Kind = tkBlank;
-            break;
-        case ccWord:
-            ++p;
-            while (kIsWordChar[*p]) ++p;
-            t.Kind = PasKeywordKind(reinterpret_cast<const char*>(start), size_t(p - start));
             break;
         case ccDigit:
             t.Kind = tkIntegerLiteral;
