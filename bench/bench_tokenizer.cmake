@@ -1,0 +1,4 @@
+# Tokenizer: the whole Free Pascal tree in one buffer against a memchr pass
+# counting its line ends over the same buffer.
+add_executable(bench_tokenizer ${CMAKE_CURRENT_LIST_DIR}/bench_tokenizer.cpp)
+target_link_libraries(bench_tokenizer PRIVATE qvtokenizer benchmark::benchmark)
