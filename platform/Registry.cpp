@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <map>
 
@@ -525,7 +527,15 @@ std::unique_ptr<TRegistryStore> TRegistryStore::Load(const std::string& fileName
     if (exists && !content.empty()) store->Import(content, fileName);
     store->fileName_ = fileName;
     store->dirty_ = false;
+    store->fileStamp_ = FileStamp(fileName);
     return store;
+}
+
+std::string TRegistryStore::FileStamp(const std::string& fileName) {
+    struct stat st;
+    if (stat(fileName.c_str(), &st) != 0) return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 void TRegistryStore::Save() {
@@ -533,12 +543,23 @@ void TRegistryStore::Save() {
         dirty_ = false;
         return;
     }
+    // Someone else changed the file since it was read or last saved: a damaged
+    // file is left for the user to see instead of being replaced silently.
+    if (std::string stamp = FileStamp(fileName_); !stamp.empty() && stamp != fileStamp_) {
+        std::string content;
+        TryReadFileBytes(fileName_, content);
+        if (!content.empty()) {
+            TRegistryStore check;
+            check.Import(content, fileName_);
+        }
+    }
     try {
         WriteFileAtomic(fileName_, ExportAll(), true);
     } catch (const EFOpenError& e) {
         throw ERegistryException("Cannot save registry file \"" + fileName_ + "\": " + e.what());
     }
     dirty_ = false;
+    fileStamp_ = FileStamp(fileName_);
 }
 
 void TRegistryStore::BeginUpdate() { ++updateCount_; }

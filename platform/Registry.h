@@ -80,7 +80,9 @@ public:
     // sourceName and the line.
     void Import(std::string_view text, const std::string& sourceName);
 
-    // Writes the file now (when the store is bound to one).
+    // Writes the file now (when the store is bound to one).  When the file
+    // was changed by someone else and is now damaged, raises its
+    // ERegistryException and leaves it alone.
     void Save();
     void BeginUpdate();
     void EndUpdate();  // saves the changes made since BeginUpdate
@@ -95,8 +97,10 @@ private:
     Node* FindNode(HKEY root, std::string_view path) const;
     Node* MakeNode(HKEY root, std::string_view path, bool& created);
     void Changed();
+    static std::string FileStamp(const std::string& fileName);
     std::unique_ptr<Node> currentUser_, classesRoot_;
     std::string fileName_;
+    std::string fileStamp_;  // identity, size and time of the file as last read or written
     int updateCount_ = 0;
     bool dirty_ = false;
 };

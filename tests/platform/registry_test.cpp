@@ -276,3 +276,18 @@ TEST_F(RegistryTest, BatchesSaveOnceAtTheEndAndSaveFailuresAreReported) {
         EXPECT_NE(e.Message().find("Cannot save registry file"), std::string::npos) << e.Message();
     }
 }
+
+TEST_F(RegistryTest, AFileDamagedBySomeoneElseIsNotOverwritten) {
+    std::string file = dir_.File("r.reg");
+    RegistryOpen(file);
+    TRegIniFile ini("Software\\Q");
+    ini.WriteString("S", "a", "1");
+    const std::string damaged = "REGEDIT4\n[HKEY_CURRENT_USER\\Q]\nhand-edited nonsense\n";
+    WriteFileAtomic(file, damaged);
+    EXPECT_THROW(ini.WriteString("S", "b", "2"), ERegistryException);
+    EXPECT_EQ(ReadFileBytes(file), damaged);
+    // Mended by hand (still someone else's content): the next save goes through.
+    WriteFileAtomic(file, "REGEDIT4\n");
+    ini.WriteString("S", "c", "3");
+    EXPECT_NE(ReadFileBytes(file).find("\"c\"=\"3\""), std::string::npos);
+}
