@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+#include "host/HostDebugger.h"
+#include "host/HostModuleServices.h"
+#include "host/HostPackages.h"
 #include "host/HostServices.h"
 #include "platform/Registry.h"
 #include "platform/ShortCuts.h"
@@ -112,11 +115,28 @@ THostIDE::THostIDE(THostOptions options) : options_(std::move(options)) {
     services_ = new THostServices(*this);
     servicesRef_ = Intf<IBorlandIDEServices>(services_);
     BorlandIDEServices = servicesRef_;
+    modules_ = Intf<THostModuleServices>(new THostModuleServices(*this));
+    packages_ = Intf<THostPackageServices>(new THostPackageServices);
+    debugger_ = Intf<THostDebuggerServices>(new THostDebuggerServices);
+    toolServices_ = std::make_unique<THostToolServices>(*modules_);
+    ToolServices = toolServices_.get();
     if (!options_.AddinLibrary.empty()) RegisterAddin(options_.AddinLibrary);
+    std::string help = options_.HelpControlLibrary;
+    if (help.empty() && !options_.AddinLibrary.empty()) {
+        size_t slash = options_.AddinLibrary.find_last_of('/');
+        help = (slash == std::string::npos ? std::string() : options_.AddinLibrary.substr(0, slash + 1)) + "QVHtmlHelp.so";
+    }
+    if (!help.empty()) RegisterHelpControl(help);
 }
 
 THostIDE::~THostIDE() {
     Shutdown();
+    CloseModules();
+    if (ToolServices == toolServices_.get()) ToolServices = nullptr;
+    toolServices_.reset();
+    modules_.reset();
+    packages_.reset();
+    debugger_.reset();
     if (BorlandIDEServices == servicesRef_) BorlandIDEServices.reset();
     services_ = nullptr;
     servicesRef_.reset();
@@ -193,6 +213,26 @@ void THostIDE::RegisterAddin(const std::string& path) {
     reg.WriteString(AddinValueName, path);
 }
 
+void THostIDE::RegisterHelpControl(const std::string& path) {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CLASSES_ROOT);
+    if (reg.OpenKeyReadOnly(HelpControlKey) && reg.ValueExists("") && FileExists(reg.ReadString(""))) return;
+    reg.CloseKey();
+    reg.OpenKey(HelpControlKey, true);
+    reg.WriteString("", path);
+}
+
+void THostIDE::CloseModules() {
+    if (!modules_) return;
+    try {
+        modules_->CloseAll();
+    } catch (const std::exception& e) {
+        Report(std::string("Closing the open files failed: ") + e.what());
+    }
+    // What a notifier kept open goes anyway.
+    while (modules_->GetModuleCount() > 0) modules_->ForgetModule(modules_->Module(modules_->GetModuleCount() - 1));
+}
+
 void THostIDE::Startup() {
     if (started_) return;
     started_ = true;
@@ -263,6 +303,8 @@ void THostIDE::UnloadLibrary(TWizardLibrary& lib) {
 }
 
 void THostIDE::Shutdown() {
+    // The files close while the wizards that watch them are still there.
+    if (!libraries_.empty()) CloseModules();
     if (libraries_.empty()) return;
     // Terminate procedures first (each removes its wizard), newest first;
     // then wizards nobody removed are released while their code is still

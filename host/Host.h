@@ -18,6 +18,10 @@
 namespace qv {
 
 class THostServices;
+class THostModuleServices;
+class THostPackageServices;
+class THostDebuggerServices;
+class THostToolServices;
 
 struct THostOptions {
     // The registry file; empty keeps the registry that is already open.
@@ -27,6 +31,9 @@ struct THostOptions {
     std::string AddinLibrary;
     // Load the wizard libraries listed in the registry at start-up.
     bool LoadWizards = true;
+    // The help-control library to register under the classes root when no
+    // existing one is registered; empty: "QVHtmlHelp.so" next to the add-in.
+    std::string HelpControlLibrary;
     // Where the host tells the user about problems (stderr by default).
     std::function<void(const std::string&)> Report;
 };
@@ -54,6 +61,11 @@ public:
     TImageList* ImageList() const { return imageList_; }
     TToolBar* StandardToolBar() const { return standardToolBar_; }
     THostServices& Services() { return *services_; }
+    THostModuleServices& Modules() { return *modules_; }
+    THostPackageServices& Packages() { return *packages_; }
+    THostDebuggerServices& Debugger() { return *debugger_; }
+    // False while the host is being built or torn down.
+    bool HasModuleServices() const { return modules_ && packages_ && debugger_; }
 
     // Wizard libraries.
     struct TWizardLibrary {
@@ -68,6 +80,11 @@ public:
     // Writes the add-in library under the experts key unless a value
     // already points at an existing file.
     void RegisterAddin(const std::string& path);
+    // Writes the help-control library as the HTML Help control's in-process
+    // server under the classes root unless one that exists is registered.
+    void RegisterHelpControl(const std::string& path);
+    static constexpr const char* HelpControlKey =
+        "CLSID\\{adb880a6-d8ff-11cf-9377-00aa003b7a11}\\InprocServer32";
 
     // The menu item at a caption path ("Quorvel/Help.../About..."; captions
     // compared without ampersands), or nil.
@@ -78,6 +95,9 @@ public:
     bool ClickMenu(const std::string& captionPath);
 
     void Report(const std::string& message) const;
+    // Closes every open module (the IDE notifiers hear of it); modules a
+    // notifier refused to close are dropped all the same.
+    void CloseModules();
 
 private:
     void BuildMainWindow();
@@ -93,6 +113,10 @@ private:
     TToolBar* standardToolBar_ = nullptr;
     Intf<IBorlandIDEServices> servicesRef_;
     THostServices* services_ = nullptr;
+    Intf<THostModuleServices> modules_;
+    Intf<THostPackageServices> packages_;
+    Intf<THostDebuggerServices> debugger_;
+    std::unique_ptr<THostToolServices> toolServices_;
     std::vector<TWizardLibrary> libraries_;
     bool started_ = false;
 };

@@ -1,6 +1,9 @@
 #include "host/HostServices.h"
 
 #include "host/Host.h"
+#include "host/HostDebugger.h"
+#include "host/HostModuleServices.h"
+#include "host/HostPackages.h"
 
 namespace qv {
 
@@ -23,6 +26,11 @@ THostServices::THostServices(THostIDE& host) : host_(host), options_(new THostEn
 void* THostServices::QueryInterface(const TGUID& iid) {
     if (void* p = QueryOneOf<IBorlandIDEServices, IOTAServices, IOTAWizardServices, INTAServices>(this, iid))
         return p;
+    // The other services are objects of their own, reached through this one.
+    if (!host_.HasModuleServices()) return TInterfacedObject::QueryInterface(iid);
+    if (iid == IOTAModuleServices::IID || iid == IOTAEditorServices::IID) return host_.Modules().QueryInterface(iid);
+    if (iid == IOTAPackageServices::IID) return host_.Packages().QueryInterface(iid);
+    if (iid == IOTADebuggerServices::IID) return host_.Debugger().QueryInterface(iid);
     return TInterfacedObject::QueryInterface(iid);
 }
 

@@ -1,0 +1,98 @@
+// The open modules of the host: opening projects, packages, project groups
+// and units from disk, the current module, the code editor's windows and top
+// view (IOTAModuleServices, IOTAEditorServices), the older tool services'
+// current file, and the Edit menu's Undo and Redo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/HostModules.h"
+
+namespace qv {
+
+class THostIDE;
+
+class THostModuleServices : public TInterfacedObject,
+                            public virtual IOTAModuleServices,
+                            public virtual IOTAEditorServices {
+public:
+    explicit THostModuleServices(THostIDE& host);
+    ~THostModuleServices() override;
+    void* QueryInterface(const TGUID& iid) override;
+
+    // IOTAModuleServices
+    int GetModuleCount() override { return int(modules_.size()); }
+    Intf<IOTAModule> GetModule(int index) override;
+    Intf<IOTAModule> CurrentModule() override { return current_; }
+    Intf<IOTAModule> FindModule(const std::string& fileName) override;
+    // Raises EProjectFileError naming the file (and the line) when it
+    // cannot be read or parsed; nil when an IDE notifier cancelled.
+    Intf<IOTAModule> OpenModule(const std::string& fileName) override;
+    bool CloseAll() override;
+    bool SaveAll() override;
+
+    // IOTAEditorServices
+    Intf<IOTAEditView> GetTopView() override;
+    Intf<IOTASourceEditor> GetTopBuffer() override;
+
+    // The host's side.
+    THostIDE& Host() { return host_; }
+    THostModule* FindHostModule(const std::string& fileName) const;
+    THostModule* Module(int index) const;
+    // Closing: the IDE notifiers hear "closing" (and may cancel), then the
+    // module goes.  A project group closes its projects first.
+    bool CloseModule(THostModule* module);
+    // Drops a module without asking anyone (the host is going).
+    void ForgetModule(THostModule* module) { RemoveModule(module); }
+    void SetCurrent(THostModule* module);
+    // The main code editor window, made on first use.
+    Intf<THostEditWindow> MainEditWindow();
+    // A further window with a new view of Editor's buffer.
+    THostEditView* NewEditWindow(THostSourceEditor& editor);
+    // The source editor shown in front of the code editor, or nil.
+    THostSourceEditor* TopEditor() const;
+    // Edit > Undo and Redo on the top editor; false when there was nothing.
+    bool Undo();
+    bool Redo();
+    // The desktop file of a project or group ("Demo.bpg" -> "Demo.dsk").
+    static std::string DesktopFileName(const std::string& fileName);
+    // Tells the IDE notifiers that the desktop of the current project (or
+    // group) is saved; what the add-in keeps there goes with it.
+    void SaveDesktop();
+
+private:
+    THostModule* OpenUnit(const std::string& fileName);
+    THostModule* OpenProject(const std::string& fileName);
+    THostModule* OpenProjectGroup(const std::string& fileName);
+    void AddModule(const Intf<THostModule>& module);
+    void RemoveModule(THostModule* module);
+    void ShowEditorOf(THostModule* module);
+    void UndoExecute(TObject* sender);
+    void RedoExecute(TObject* sender);
+    void UndoUpdate(TObject* sender);
+    void RedoUpdate(TObject* sender);
+    bool NotifyFile(TOTAFileNotification code, const std::string& fileName);
+    bool AutoSaveDesktop();
+
+    THostIDE& host_;
+    std::vector<Intf<THostModule>> modules_;
+    Intf<THostModule> current_;
+    std::vector<Intf<THostEditWindow>> windows_;
+    int opening_ = 0;  // nesting of OpenModule calls
+};
+
+// The IDE's older add-in interface: the file in the current editor.
+class THostToolServices : public TIToolServices {
+public:
+    explicit THostToolServices(THostModuleServices& modules) : modules_(modules) {}
+    std::string GetCurrentFile() override;
+    int GetUnitCount() override;
+    std::string GetUnitName(int index) override;
+    bool OpenFile(const std::string& fileName) override;
+
+private:
+    THostModuleServices& modules_;
+};
+
+}  // namespace qv

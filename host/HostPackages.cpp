@@ -1,0 +1,48 @@
+#include "host/HostPackages.h"
+
+#include <algorithm>
+
+namespace qv {
+
+THostPackageServices::THostPackageServices() {
+    RegisterPackage("dclstd60", {"TMainMenu", "TPopupMenu", "TLabel", "TEdit", "TMemo", "TButton", "TCheckBox",
+                                 "TRadioButton", "TListBox", "TComboBox", "TScrollBar", "TGroupBox", "TRadioGroup",
+                                 "TPanel", "TActionList"});
+    RegisterPackage("dcladd60", {"TBitBtn", "TSpeedButton", "TMaskEdit", "TStringGrid", "TImage", "TShape", "TBevel",
+                                 "TScrollBox", "TCheckListBox", "TSplitter", "TStaticText"});
+    RegisterPackage("dclwin60", {"TTabControl", "TPageControl", "TImageList", "TRichEdit", "TTrackBar",
+                                 "TProgressBar", "TUpDown", "THotKey", "TTreeView", "TListView", "TStatusBar",
+                                 "TToolBar"});
+    RegisterPackage("dclsys60", {"TTimer", "TPaintBox"});
+}
+
+void* THostPackageServices::QueryInterface(const TGUID& iid) {
+    if (void* p = QueryOneOf<IOTAPackageServices>(this, iid)) return p;
+    return TInterfacedObject::QueryInterface(iid);
+}
+
+std::string THostPackageServices::GetPackageName(int index) {
+    return index >= 0 && index < int(packages_.size()) ? packages_[size_t(index)].Name : "";
+}
+
+int THostPackageServices::GetComponentCount(int packageIndex) {
+    return packageIndex >= 0 && packageIndex < int(packages_.size()) ? int(packages_[size_t(packageIndex)].Classes.size())
+                                                                     : 0;
+}
+
+std::string THostPackageServices::GetComponentName(int packageIndex, int index) {
+    if (index < 0 || index >= GetComponentCount(packageIndex)) return "";
+    return packages_[size_t(packageIndex)].Classes[size_t(index)];
+}
+
+void THostPackageServices::RegisterPackage(const std::string& name, const std::vector<std::string>& componentClasses) {
+    auto it = std::find_if(packages_.begin(), packages_.end(), [&](const TPackage& p) { return p.Name == name; });
+    if (it == packages_.end()) {
+        packages_.push_back({name, {}});
+        it = packages_.end() - 1;
+    }
+    for (const std::string& cls : componentClasses)
+        if (std::find(it->Classes.begin(), it->Classes.end(), cls) == it->Classes.end()) it->Classes.push_back(cls);
+}
+
+}  // namespace qv
