@@ -326,7 +326,7 @@ private:
         for (auto& [name, value] : props) {
             if (name.empty()) Unwritable("a property without a name");
             ShortString(name, "a property name");
-            Value(value, depth + 1);
+            Value(value, depth);
         }
         Out += '\0';
     }
@@ -345,10 +345,11 @@ private:
         Out += '\0';
     }
 
+    // depth: the nesting of the component, list or collection item holding v.
     void Value(const TFormValue& v, int depth) {
-        CheckDepth(depth);
         switch (v.Kind) {
             case TFormValueKind::List:
+                CheckDepth(depth + 1);
                 Out += char(vaList);
                 for (const TFormValue& item : v.AsList()) Value(item, depth + 1);
                 Out += '\0';
@@ -385,7 +386,6 @@ private:
                 for (char16_t c : v.AsWString()) Fixed(uint16_t(c));
                 return;
             case TFormValueKind::Ident:
-                if (v.AsBytes().empty()) Unwritable("an empty identifier");
                 Out += char(vaIdent);
                 ShortString(v.AsBytes(), "an identifier");
                 return;
@@ -406,16 +406,17 @@ private:
                 Out += v.AsBytes();
                 return;
             case TFormValueKind::Collection:
+                CheckDepth(depth + 1);
                 Out += char(vaCollection);
                 for (const TFormCollectionItem& item : v.AsCollection()) {
-                    CheckDepth(depth + 1);
+                    CheckDepth(depth + 2);
                     if (item.Order) {
                         if (*item.Order < INT32_MIN || *item.Order > INT32_MAX)
                             Unwritable("a collection order index out of the 32-bit range");
                         Integer(*item.Order);
                     }
                     Out += char(vaList);
-                    Properties(item.Properties, depth + 1);
+                    Properties(item.Properties, depth + 2);
                 }
                 Out += '\0';
                 return;
@@ -440,7 +441,7 @@ std::string WriteBinaryForm(const std::vector<const TFormNode*>& roots,
     std::string data = TBinaryFormWriter().Write(roots);
     if (!resourceHeader) return data;
     const TFormResourceHeader& h = *resourceHeader;
-    if (h.Name.empty() || h.Name.find('\0') != std::string::npos || uint8_t(h.Name[0]) == 0xFF)
+    if (h.Name.find('\0') != std::string::npos || (!h.Name.empty() && uint8_t(h.Name[0]) == 0xFF))
         Unwritable("the resource name '" + h.Name + "'");
     if (data.size() > 0xFFFFFFFFu) Unwritable("form data of more than 4 GB");
     std::string out;

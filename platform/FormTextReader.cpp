@@ -401,6 +401,7 @@ private:
     }
 
     TFormProperty ReadProperty() {
+        if (IsObjectKeyword()) Expected("property name or 'end'");
         std::string name = ReadDottedIdent("property name");
         ExpectSymbol('=');
         return {std::move(name), ReadValue()};
@@ -543,7 +544,7 @@ private:
 
     TFormValue ReadCollection() {
         Enter();
-        if (TrailingBlanksFollow()) ++LazarusTraits;
+        bool blanksAfterOpening = TrailingBlanksFollow();
         Next();
         std::vector<TFormCollectionItem> items;
         while (!IsSymbol('>')) {
@@ -560,6 +561,7 @@ private:
             --Depth;
             items.push_back(std::move(item));
         }
+        if (blanksAfterOpening && !items.empty()) ++LazarusTraits;
         Next();
         --Depth;
         return TFormValue::Collection(std::move(items));

@@ -37,7 +37,9 @@ bool IsDottedIdent(std::string_view s) {
     }
 }
 
+// A name whose first part is a keyword would read as a header or an end.
 bool IsKeyword(std::string_view s) {
+    s = s.substr(0, s.find('.'));
     return SameText(s, "object") || SameText(s, "inherited") || SameText(s, "inline") || SameText(s, "end");
 }
 
@@ -105,14 +107,14 @@ private:
             Out.append(indent, ' ');
             Out += name;
             Out += " = ";
-            WriteValue(value, indent, depth + 1);
+            WriteValue(value, indent, depth);
             Out += Style.LineBreak;
         }
     }
 
-    // indent: that of the line the value starts on.
+    // indent: that of the line the value starts on; depth: the nesting of
+    // the component, list or collection item holding the value.
     void WriteValue(const TFormValue& v, size_t indent, int depth) {
-        CheckDepth(depth);
         switch (v.Kind) {
             case TFormValueKind::Integer: Out += IntToStr(v.AsInteger()); return;
             case TFormValueKind::Extended: {
@@ -226,6 +228,7 @@ private:
     }
 
     void WriteList(const std::vector<TFormValue>& items, size_t indent, int depth) {
+        CheckDepth(depth + 1);
         Out += '(';
         for (const TFormValue& item : items) {
             NewLine(indent + 2);
@@ -236,16 +239,17 @@ private:
     }
 
     void WriteCollection(const std::vector<TFormCollectionItem>& items, size_t indent, int depth) {
+        CheckDepth(depth + 1);
         Out += '<';
         if (Style.LazarusCollectionBlanks && !items.empty()) Out.append(indent, ' ');
         for (size_t i = 0; i < items.size(); ++i) {
-            CheckDepth(depth + 1);
+            CheckDepth(depth + 2);
             const TFormCollectionItem& item = items[i];
             NewLine(indent + 2);
             Out += "item";
             if (item.Order) Out += " [" + IntToStr(*item.Order) + "]";
             Out += Style.LineBreak;
-            WriteProperties(item.Properties, indent + 4, depth + 1);
+            WriteProperties(item.Properties, indent + 4, depth + 2);
             Out.append(indent + 2, ' ');
             Out += "end";
             if (Style.LazarusCollectionBlanks && i + 1 < items.size()) Out.append(indent, ' ');

@@ -58,6 +58,8 @@ TEST(FormErrors, TextReaderSaysWhereAndWhat) {
         {"object F: T\n  S = (1 2\n", "Unit1.dfm(3): expected ')', found end of file"},
         {"object F: T\n  C = <item X = 1>\nend\n", "Unit1.dfm(2): expected property name, found '>'"},
         {"object F: T\n  C = <thing end>\nend\n", "Unit1.dfm(2): expected 'item' or '>', found 'thing'"},
+        {"object F: T\n  C = <item object = 1 end>\nend\n",
+         "Unit1.dfm(2): expected property name or 'end', found 'object'"},
         {"object F: T\n  C = <item\n", "Unit1.dfm(3): expected 'end', found end of file"},
         {"object F: T\n  X = \nend\n", "Unit1.dfm(3): expected a value, found 'end'"},
         {"object F: T\n  X = -\nend\n", "Unit1.dfm(2): expected a value, found '-'"},
@@ -141,6 +143,32 @@ TEST(FormErrors, EveryTruncationOfATextFormIsAnError) {
         EXPECT_THROW(ReadForm(std::string_view(text).substr(0, n), "f"), EFormFileError) << n;
 }
 
+// What a reader accepts, both writers write, and the other reader reads.
+TEST(FormErrors, NestingLimitIsTheSameForReadersAndWriters) {
+    auto nested = [](int objects, const std::string& innermost) {
+        std::string text;
+        for (int i = 0; i < objects; ++i) text += "object A: T\n  P = 1\n";
+        text += "  Q = " + innermost + "\n";
+        for (int i = 0; i < objects; ++i) text += "end\n";
+        return text;
+    };
+    for (const std::string& innermost : {std::string("(1)"), std::string("<item X = 1 end>")}) {
+        SCOPED_TRACE(innermost);
+        int objects = kMaxFormNesting - (innermost[0] == '(' ? 1 : 2);
+        TFormDocument doc = ReadForm(nested(objects, innermost), "deep");
+        std::string binary = WriteBinaryForm(doc.Root);
+        EXPECT_TRUE(ReadForm(binary, "deep").Root == doc.Root);
+        EXPECT_TRUE(ReadForm(WriteTextForm(doc.Root), "deep").Root == doc.Root);
+
+        EXPECT_THROW(ReadForm(nested(objects + 1, innermost), "deep"), EFormFileError);
+        TFormNode deeper;
+        deeper.ClassName = "T";
+        deeper.Children.push_back(doc.Root);
+        EXPECT_THROW(WriteBinaryForm(deeper), EFormFileError);
+        EXPECT_THROW(WriteTextForm(deeper), EFormFileError);
+    }
+}
+
 TEST(FormErrors, WritersRefuseWhatTheirFormatCannotHold) {
     auto named = [](std::string name, std::string className, std::string prop) {
         TFormNode n;
@@ -153,6 +181,7 @@ TEST(FormErrors, WritersRefuseWhatTheirFormatCannotHold) {
         named("A", "T", "my prop"),
         named("A", "T", "end"),
         named("A", "T", "Object"),
+        named("A", "T", "end.Font"),
         named("A", "T", ""),
         named("A b", "T", "P"),
         named("A", "", "P"),
@@ -160,6 +189,7 @@ TEST(FormErrors, WritersRefuseWhatTheirFormatCannotHold) {
         named("A.B", "T", "P"),
         FormWith(TFormValue::Ident("a b")),
         FormWith(TFormValue::Ident("end")),
+        FormWith(TFormValue::Ident("inline.X")),
         FormWith(TFormValue::Set({"x", "1x"})),
         FormWith(TFormValue::Extended(INFINITY)),
         FormWith(TFormValue::Extended(NAN)),
@@ -182,7 +212,6 @@ TEST(FormErrors, WritersRefuseWhatTheirFormatCannotHold) {
         named("A", "T", std::string(256, 'p')),
         named(std::string(256, 'a'), "T", "P"),
         named("A", "T", ""),
-        FormWith(TFormValue::Ident("")),
         FormWith(TFormValue::Set({"a", ""})),
         FormWith(TFormValue::Collection({TFormCollectionItem{int64_t(1) << 40, {}}})),
     };
@@ -190,7 +219,8 @@ TEST(FormErrors, WritersRefuseWhatTheirFormatCannotHold) {
         SCOPED_TRACE(n.Name.substr(0, 10) + ":" + n.Properties[0].first.substr(0, 10));
         EXPECT_THROW(WriteBinaryForm(n), EFormFileError);
     }
-    EXPECT_THROW(WriteBinaryForm(FormWith(TFormValue::Nil()), TFormResourceHeader{""}), EFormFileError);
+    EXPECT_THROW(WriteBinaryForm(FormWith(TFormValue::Nil()), TFormResourceHeader{std::string("A\0B", 3)}), EFormFileError);
+    EXPECT_THROW(WriteBinaryForm(FormWith(TFormValue::Nil()), TFormResourceHeader{"\xFF\x01"}), EFormFileError);
 
     TFormNode deep = FormWith(TFormValue::Nil());
     for (int i = 0; i < kMaxFormNesting + 1; ++i) {

@@ -1,0 +1,4 @@
+# Form files: reading and writing every Lazarus form file, text and binary,
+# against copying the same bytes.
+add_executable(bench_forms ${CMAKE_CURRENT_LIST_DIR}/bench_forms.cpp)
+target_link_libraries(bench_forms PRIVATE qvplatform benchmark::benchmark)

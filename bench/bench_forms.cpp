@@ -1,0 +1,152 @@
+// Reading and writing all form files of the lazarus-src package (*.lfm and
+// *.dfm below /usr/lib/lazarus and /usr/share/lazarus), in the text format
+// they come in and in the binary format they convert to, each against a
+// baseline in the same run: copying the same bytes, file by file, into new
+// strings.  Prints MB/s and the ratio to the baseline.
+//
+//   build-*/bin/bench_forms
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/FormFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TCorpus {
+    std::vector<std::string> Text, Binary;
+    std::vector<qv::TFormDocument> Docs;
+    size_t TextBytes = 0, BinaryBytes = 0;
+};
+
+const TCorpus& Corpus() {
+    static const TCorpus corpus = [] {
+        TCorpus c;
+        std::vector<fs::path> files;
+        for (const char* root : {"/usr/lib/lazarus", "/usr/share/lazarus"}) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+                std::string ext = it->path().extension().string();
+                if (it->is_regular_file() && (ext == ".lfm" || ext == ".dfm")) files.push_back(it->path());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            try {
+                qv::TFormDocument doc = qv::ReadForm(bytes, file.string());
+                if (doc.Format != qv::TFormFormat::Text) continue;
+                c.Binary.push_back(qv::WriteForm(doc, qv::TFormFormat::Binary));
+                c.Text.push_back(std::move(bytes));
+                c.Docs.push_back(std::move(doc));
+            } catch (const qv::EFormFileError&) {
+                // damaged files take no part in the measurement
+            }
+        }
+        for (auto& t : c.Text) c.TextBytes += t.size();
+        for (auto& b : c.Binary) c.BinaryBytes += b.size();
+        return c;
+    }();
+    return corpus;
+}
+
+// range(0): 0 the text files, 1 their binary form.
+const std::vector<std::string>& Files(int64_t binary) { return binary ? Corpus().Binary : Corpus().Text; }
+size_t Bytes(int64_t binary) { return binary ? Corpus().BinaryBytes : Corpus().TextBytes; }
+
+void CopyBytes(benchmark::State& state) {
+    const auto& files = Files(state.range(0));
+    if (files.empty()) return state.SkipWithError("no Lazarus form files: install lazarus-src");
+    for (auto _ : state) {
+        for (const std::string& f : files) {
+            std::string copy(f.data(), f.size());
+            benchmark::DoNotOptimize(copy.data());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes(state.range(0))));
+}
+
+void Read(benchmark::State& state) {
+    const auto& files = Files(state.range(0));
+    if (files.empty()) return state.SkipWithError("no Lazarus form files: install lazarus-src");
+    for (auto _ : state) {
+        for (const std::string& f : files) {
+            qv::TFormDocument doc = qv::ReadForm(f, "bench");
+            benchmark::DoNotOptimize(doc.Root.Properties.data());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes(state.range(0))));
+}
+
+void Write(benchmark::State& state) {
+    const auto& docs = Corpus().Docs;
+    if (docs.empty()) return state.SkipWithError("no Lazarus form files: install lazarus-src");
+    qv::TFormFormat format = state.range(0) ? qv::TFormFormat::Binary : qv::TFormFormat::Text;
+    for (auto _ : state) {
+        for (const qv::TFormDocument& doc : docs) {
+            std::string out = qv::WriteForm(doc, format);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes(state.range(0))));
+}
+
+// Repeated runs; the ratios use the medians.
+BENCHMARK(CopyBytes)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Read)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Write)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            auto it = run.counters.find("bytes_per_second");
+            if (it == run.counters.end()) continue;
+            std::string name = run.run_name.str();  // "Read/binary:1/repeats:5"
+            Rates[name.substr(0, name.find("/repeats"))] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* format : {"binary:0", "binary:1"}) {
+            auto base = Rates.find(std::string("CopyBytes/") + format);
+            if (base == Rates.end() || base->second <= 0) continue;
+            for (const char* op : {"Read", "Write"}) {
+                auto r = Rates.find(std::string(op) + "/" + format);
+                if (r == Rates.end()) continue;
+                std::printf("%s %s: %.1f MB/s, copy baseline %.0f MB/s, ratio %.4f\n", op,
+                            format[7] == '1' ? "binary" : "text", r->second / 1e6, base->second / 1e6,
+                            r->second / base->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> Rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const TCorpus& c = Corpus();
+    std::printf("Lazarus form files: %zu, %zu bytes as text, %zu bytes as binary\n", c.Text.size(), c.TextBytes,
+                c.BinaryBytes);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
