@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/QVExpert.h"
+#include "core/QVOTALib.h"
 
 namespace qv {
 
@@ -16,6 +17,7 @@ struct TUnitStep {
 
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
+    {nullptr, &QVOTALib_Finalization},
 };
 
 static int UnitsStarted = 0;
