@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quorvel and runs its demo: the headless IDE starts on a fresh
-# registry, loads the add-in (which registers itself on first use) and shows
-# the IDE's main menu with the add-in's "Quorvel" menu in it.
+# registry, loads the add-in (which registers itself on first use) and runs
+# the automation script examples/demo.qvs, printing what happened.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,8 +13,8 @@ registry=$(mktemp -d)/registry.reg
 trap 'rm -rf "$(dirname "$registry")"' EXIT
 quorvel() { build/bin/quorvel --registry "$registry" "$@"; }
 
-echo "== The IDE's main menu with the add-in loaded (fresh registry)"
-quorvel menu
+echo "== Running the demo script examples/demo.qvs"
+quorvel run examples/demo.qvs
 echo
-echo "== The add-in registered itself in the registry"
+echo "== The add-in registered itself in the registry on first use"
 quorvel reg export 'HKEY_CURRENT_USER\Software\Borland\Delphi\6.0\Experts'

@@ -4,13 +4,17 @@
 
 namespace quorvel {
 
-HostSession::HostSession(CommandContext& ctx) {
+qv::THostOptions HostOptionsFor(CommandContext& ctx) {
     qv::THostOptions options;
     options.RegistryPath = ctx.RegistryPath;
     options.AddinLibrary = ctx.ProgramDir + "/QuorvelD6.so";
     std::ostream* err = ctx.Err;
     options.Report = [err](const std::string& message) { *err << "quorvel: " << message << "\n"; };
-    host_ = std::make_unique<qv::THostIDE>(options);
+    return options;
+}
+
+HostSession::HostSession(CommandContext& ctx) {
+    host_ = std::make_unique<qv::THostIDE>(HostOptionsFor(ctx));
     host_->Startup();
 }
 

@@ -10,6 +10,10 @@
 
 namespace quorvel {
 
+// The host options of a command's run: its registry, the add-in next to
+// the program, problems reported on the error output.
+qv::THostOptions HostOptionsFor(CommandContext& ctx);
+
 class HostSession {
 public:
     explicit HostSession(CommandContext& ctx);

@@ -3,20 +3,12 @@
 
 #include "apps/quorvel/Commands.h"
 #include "apps/quorvel/HostSession.h"
+#include "host/Automation.h"
 #include "platform/Menus.h"
-#include "platform/ShortCuts.h"
 #include "platform/SysUtils.h"
 
 namespace quorvel {
 namespace {
-
-void PrintItem(std::ostream& out, const qv::TMenuItem* item, int depth) {
-    out << std::string(size_t(depth) * 2, ' ') << qv::StripHotkey(item->Caption()) << " [" << item->Name() << "]";
-    if (item->ShortCut() != 0) out << " " << qv::ShortCutToText(item->ShortCut());
-    if (!item->Visible()) out << " (hidden)";
-    out << "\n";
-    for (int i = 0; i < item->Count(); ++i) PrintItem(out, item->Items(i), depth + 1);
-}
 
 int RunMenu(CommandContext& ctx) {
     static const char* usage = "menu [MENU]";
@@ -27,7 +19,7 @@ int RunMenu(CommandContext& ctx) {
     for (int i = 0; i < top->Count(); ++i) {
         const qv::TMenuItem* item = top->Items(i);
         if (!ctx.Args.empty() && !qv::SameText(qv::StripHotkey(item->Caption()), ctx.Args[0])) continue;
-        PrintItem(*ctx.Out, item, 0);
+        qv::PrintMenuTree(*ctx.Out, item);
         found = true;
     }
     if (!found) {

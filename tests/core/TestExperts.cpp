@@ -2,6 +2,8 @@
 // Its entry registers the experts described by QVTEST_EXPERTS with the
 // add-in's registration lists; entries are separated by ';':
 //   cmd:NAME:SECTION:ACTION[:ICON]  a command expert
+//   dialog:NAME:SECTION:ACTION      a command expert whose command asks in a
+//                                   dialog "Test Dialog" and a Yes/No message
 //   noaction:NAME:SECTION           a command expert that has no action
 //   enh:NAME:SECTION                an IDE enhancement
 //   plain                           an object without IQVXWizard, as a command expert
@@ -9,6 +11,7 @@
 //   wizard-enh:NAME                 IQVXWizard without the enhancement interface
 // Registration errors are collected for QVTest_Errors.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,42 @@ private:
     std::string name_, section_, icon_;
 };
 
+// A button that closes its form with a modal result when clicked.
+class TTestButton : public TControl {
+public:
+    TTestButton(TCustomForm* form, const std::string& name, const std::string& caption, int result)
+        : TControl(form), form_(form), result_(result) {
+        SetName(name);
+        SetCaption(caption);
+        SetParent(form);
+    }
+    void Click() override { form_->ModalResult = result_; }
+
+private:
+    TCustomForm* form_;
+    int result_;
+};
+
+class TTestDialogExpert : public TTestCommandExpert {
+public:
+    TTestDialogExpert(std::string name, std::string section, const std::string& actionName)
+        : TTestCommandExpert(std::move(name), std::move(section), actionName, "", true) {
+        GetAction()->OnExecute = Bind<&TTestDialogExpert::Ask>(this);
+    }
+
+private:
+    void Ask(TObject*) {
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetName("TestDialog");
+        form->SetCaption("Test Dialog");
+        new TTestButton(form.get(), "btnOK", "&OK", mrOk);
+        new TTestButton(form.get(), "btnCancel", "Cancel", mrCancel);
+        if (form->ShowModal() != mrOk) return;
+        int answer = Application()->MessageBox("Really?", "Confirm", MB_YESNO);
+        Application()->MessageBox(answer == IDYES ? "answered Yes" : "answered No", "Test", MB_OK);
+    }
+};
+
 class TTestEnhExpert : public TCustomQVEnhExpert {
 public:
     TTestEnhExpert(std::string name, std::string section) : name_(std::move(name)), section_(std::move(section)) {
@@ -102,6 +141,8 @@ void RegisterFromSpec(const std::string& entry) {
     auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
     if (kind == "cmd")
         RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), field(3), field(4), true)));
+    else if (kind == "dialog")
+        RegisterExpert(Intf<IInterface>(new TTestDialogExpert(field(1), field(2), field(3))));
     else if (kind == "noaction")
         RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), "", "", false)));
     else if (kind == "enh")

@@ -1,0 +1,373 @@
+#include "host/Automation.h"
+
+#include <map>
+#include <ostream>
+
+#include "platform/Registry.h"
+#include "platform/ShortCuts.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+namespace qv {
+
+EScriptError::EScriptError(const std::string& file, int line, const std::string& message)
+    : Exception(file + ":" + std::to_string(line) + ": " + message), File(file), Line(line), Text(message) {}
+
+// ---------------------------------------------------------------------------
+// Words of a line.
+std::vector<std::string> SplitScriptLine(std::string_view line) {
+    std::vector<std::string> words;
+    size_t i = 0, n = line.size();
+    while (i < n) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        std::string word;
+        if (c == '"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) d = line[i++];
+                word += d;
+            }
+            if (!closed) throw Exception("the quoted text is not closed");
+            if (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                throw Exception("a blank must follow the closing quote");
+        } else {
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n') word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// ---------------------------------------------------------------------------
+// The commands and how their arguments are checked.
+namespace {
+
+struct TCommandSpec {
+    int MinArgs, MaxArgs;  // MaxArgs -1: any number
+    const char* Usage;
+    bool InDialog;         // a step of a "dialog ... end" block
+};
+
+const std::map<std::string, TCommandSpec>& Commands() {
+    static const std::map<std::string, TCommandSpec> commands = {
+        {"print", {0, -1, "print TEXT...", false}},
+        {"print-menu", {0, 1, "print-menu [MENU-PATH]", false}},
+        {"menu", {1, 1, "menu MENU-PATH", false}},
+        {"shortcut", {1, 1, "shortcut SHORTCUT", false}},
+        {"advance", {1, 2, "advance MILLISECONDS [ms]", false}},
+        {"restart", {0, 0, "restart", false}},
+        {"set-registry", {3, 3, "set-registry KEY NAME VALUE", false}},
+        {"expect-registry", {3, 3, "expect-registry KEY NAME VALUE", false}},
+        {"expect-no-registry", {2, 2, "expect-no-registry KEY NAME", false}},
+        {"expect-menu", {2, 3, "expect-menu MENU-PATH caption TEXT | shortcut TEXT | visible | hidden | ...", false}},
+        {"expect-shown", {1, 1, "expect-shown TEXT", false}},
+        {"expect-launched", {1, 1, "expect-launched TARGET", false}},
+        {"answer-message", {2, 2, "answer-message CAPTION OK|Cancel|Yes|No|Abort|Retry|Ignore", false}},
+        {"dialog", {1, 1, "dialog CAPTION ... end", false}},
+        {"press", {1, 1, "press BUTTON", true}},
+        {"cancel", {0, 0, "cancel", true}},
+    };
+    return commands;
+}
+
+const char* const kMenuStates[] = {"visible", "hidden", "enabled", "disabled", "checked", "unchecked", "missing"};
+
+void CheckArguments(const TScriptLine& line, const std::string& file) {
+    auto fail = [&](const std::string& m) { throw EScriptError(file, line.Line, m); };
+    const auto& commands = Commands();
+    auto it = commands.find(line.Command);
+    if (it == commands.end()) fail("unknown command '" + line.Command + "'");
+    const TCommandSpec& spec = it->second;
+    int n = int(line.Args.size());
+    if (n < spec.MinArgs || (spec.MaxArgs >= 0 && n > spec.MaxArgs)) fail("usage: " + std::string(spec.Usage));
+    const std::string& c = line.Command;
+    if (c == "shortcut" && TextToShortCut(line.Args[0]) == 0)
+        fail("'" + line.Args[0] + "' is not a shortcut (write it like Ctrl+Alt+N)");
+    if (c == "advance") {
+        int ms;
+        if (!TryStrToInt(line.Args[0], ms) || ms < 0) fail("'" + line.Args[0] + "' is not a number of milliseconds");
+        if (n == 2 && line.Args[1] != "ms") fail("usage: " + std::string(spec.Usage));
+    }
+    if (c == "set-registry" || c == "expect-registry" || c == "expect-no-registry") {
+        HKEY root;
+        std::string path;
+        if (!TRegistryStore::SplitRootPath(line.Args[0], root, path))
+            fail("'" + line.Args[0] + "' does not start with HKEY_CURRENT_USER or HKEY_CLASSES_ROOT");
+    }
+    if (c == "expect-menu") {
+        const std::string& what = line.Args[1];
+        if (what == "caption" || what == "shortcut") {
+            if (n != 3) fail("usage: expect-menu MENU-PATH " + what + " TEXT");
+            if (what == "shortcut" && line.Args[2] != "none" && TextToShortCut(line.Args[2]) == 0)
+                fail("'" + line.Args[2] + "' is not a shortcut (or none)");
+        } else {
+            bool known = false;
+            for (const char* s : kMenuStates) known = known || what == s;
+            if (!known || n != 2) fail("usage: " + std::string(spec.Usage));
+        }
+    }
+    if (c == "answer-message" && MessageAnswerFromName(line.Args[1]) == 0)
+        fail("'" + line.Args[1] + "' is not a message-box button");
+}
+
+}  // namespace
+
+TAutomationScript TAutomationScript::Parse(std::string_view text, const std::string& fileName) {
+    TAutomationScript script;
+    script.FileName = fileName;
+    TScriptLine* block = nullptr;  // the open "dialog" block
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string_view raw = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++lineNo;
+        std::vector<std::string> words;
+        try {
+            words = SplitScriptLine(raw);
+        } catch (const Exception& e) {
+            throw EScriptError(fileName, lineNo, e.Message());
+        }
+        if (words.empty()) continue;
+        TScriptLine line;
+        line.Line = lineNo;
+        line.Command = words[0];
+        line.Args.assign(words.begin() + 1, words.end());
+        if (line.Command == "end") {
+            if (!block) throw EScriptError(fileName, lineNo, "'end' without 'dialog'");
+            if (!line.Args.empty()) throw EScriptError(fileName, lineNo, "usage: end");
+            block = nullptr;
+            continue;
+        }
+        CheckArguments(line, fileName);
+        bool step = Commands().at(line.Command).InDialog;
+        if (block) {
+            if (!step)
+                throw EScriptError(fileName, lineNo,
+                                   "'" + line.Command + "' cannot be used inside the dialog block of line " +
+                                       std::to_string(block->Line));
+            block->Block.push_back(std::move(line));
+        } else {
+            if (step) throw EScriptError(fileName, lineNo, "'" + line.Command + "' belongs inside a dialog block");
+            script.Lines.push_back(std::move(line));
+            if (script.Lines.back().Command == "dialog") block = &script.Lines.back();
+        }
+    }
+    if (block) throw EScriptError(fileName, block->Line, "the dialog block is not closed with 'end'");
+    return script;
+}
+
+TAutomationScript TAutomationScript::Load(const std::string& fileName) {
+    std::string text;
+    if (!TryReadFileBytes(fileName, text)) throw Exception("cannot read the script " + fileName);
+    return Parse(text, fileName);
+}
+
+// ---------------------------------------------------------------------------
+void PrintMenuTree(std::ostream& out, const TMenuItem* item, int depth) {
+    out << std::string(size_t(depth) * 2, ' ') << StripHotkey(item->Caption()) << " [" << item->Name() << "]";
+    if (item->ShortCut() != 0) out << " " << ShortCutToText(item->ShortCut());
+    if (!item->Visible()) out << " (hidden)";
+    out << "\n";
+    for (int i = 0; i < item->Count(); ++i) PrintMenuTree(out, item->Items(i), depth + 1);
+}
+
+TAutomationRunner::TAutomationRunner(THostFactory makeHost, std::ostream& out)
+    : makeHost_(std::move(makeHost)), out_(out), driver_([this](const std::string& m) { Show(m); }) {
+    previousLauncher_ = SetShellLauncher(&launcher_);
+}
+
+TAutomationRunner::~TAutomationRunner() {
+    Stop();
+    SetShellLauncher(previousLauncher_);
+}
+
+void TAutomationRunner::Show(const std::string& message) {
+    shown_.push_back(message);
+    out_ << "  " << message << "\n";
+}
+
+void TAutomationRunner::Start() {
+    host_ = makeHost_();
+    host_->App().SetDialogDriver(&driver_);
+    host_->Startup();
+}
+
+void TAutomationRunner::Stop() {
+    if (!host_) return;
+    host_->Shutdown();
+    host_->App().SetDialogDriver(nullptr);
+    host_.reset();
+}
+
+void TAutomationRunner::Fail(const TScriptLine& line, const std::string& message) const {
+    throw EScriptError(file_, line.Line, message);
+}
+
+void TAutomationRunner::RunCommand(const TScriptLine& line, const std::function<void()>& command) {
+    driver_.ResetUnanswered();
+    command();
+    if (!driver_.Unanswered().empty())
+        throw EScriptError(file_, driver_.UnansweredLine() ? driver_.UnansweredLine() : line.Line, driver_.Unanswered());
+    // Whatever the command started is reported as it happened.
+    const auto& calls = launcher_.Calls;
+    for (; launchedSeen_ < calls.size(); ++launchedSeen_)
+        Show("launched \"" + calls[launchedSeen_].Verb + "\" " + calls[launchedSeen_].File);
+}
+
+void TAutomationRunner::Run(const TAutomationScript& script, bool quiet) {
+    file_ = script.FileName;
+    if (!host_) Start();
+    for (const TScriptLine& line : script.Lines) {
+        if (!quiet) {
+            out_ << "> " << line.Command;
+            for (const std::string& a : line.Args) out_ << (a.find(' ') != std::string::npos || a.empty() ? " \"" + a + "\"" : " " + a);
+            out_ << "\n";
+        }
+        Execute(line);
+    }
+    if (driver_.HasPendingAnswers()) {
+        auto pending = driver_.PendingAnswers();
+        throw EScriptError(file_, pending.front().first,
+                           "the answer for \"" + pending.front().second + "\" was never asked for");
+    }
+}
+
+static TMenuItem* FindMenu(THostIDE& host, const std::string& path) { return host.FindMenuItem(path); }
+
+static std::string RegistryText(const TRegValue& v) {
+    if (v.Type == REG_DWORD) return std::to_string(v.AsDword());
+    return v.Data;
+}
+
+void TAutomationRunner::Execute(const TScriptLine& line) {
+    const std::string& c = line.Command;
+    const auto& a = line.Args;
+    if (c == "print") {
+        std::string text;
+        for (size_t i = 0; i < a.size(); ++i) text += (i ? " " : "") + a[i];
+        out_ << text << "\n";
+    } else if (c == "print-menu") {
+        if (a.empty()) {
+            const TMenuItem* top = host_->MainMenu()->Items();
+            for (int i = 0; i < top->Count(); ++i) PrintMenuTree(out_, top->Items(i));
+        } else {
+            TMenuItem* item = FindMenu(*host_, a[0]);
+            if (!item) Fail(line, "the main menu has no item \"" + a[0] + "\"");
+            PrintMenuTree(out_, item);
+        }
+    } else if (c == "menu") {
+        if (!FindMenu(*host_, a[0])) Fail(line, "the main menu has no item \"" + a[0] + "\"");
+        bool clicked = false;
+        shown_.clear();
+        RunCommand(line, [&] { clicked = host_->ClickMenu(a[0]); });
+        if (!clicked) Fail(line, "the menu item \"" + a[0] + "\" is hidden or disabled");
+    } else if (c == "shortcut") {
+        bool handled = false;
+        shown_.clear();
+        RunCommand(line, [&] {
+            host_->App().DoIdle();
+            host_->App().Run([&] { handled = host_->App().IsShortCut(TextToShortCut(a[0])); });
+            host_->App().ProcessMessages();
+        });
+        if (!handled) Fail(line, "no command has the shortcut " + a[0]);
+    } else if (c == "advance") {
+        RunCommand(line, [&] { host_->App().Run([&] { host_->App().AdvanceClock(StrToInt(a[0])); }); });
+    } else if (c == "restart") {
+        Stop();
+        Start();
+    } else if (c == "set-registry" || c == "expect-registry" || c == "expect-no-registry") {
+        HKEY root;
+        std::string path;
+        TRegistryStore::SplitRootPath(a[0], root, path);
+        if (c == "set-registry") {
+            TRegValue v;
+            v.Name = a[1];
+            v.Type = REG_SZ;
+            v.Data = a[2];
+            Registry().SetValue(root, path, v);
+            return;
+        }
+        const TRegValue* v = Registry().FindValue(root, path, a[1]);
+        if (c == "expect-no-registry") {
+            if (v) Fail(line, "expected no value " + a[1] + " in " + a[0] + ", found \"" + RegistryText(*v) + "\"");
+        } else if (!v) {
+            Fail(line, "expected " + a[1] + " = \"" + a[2] + "\" in " + a[0] + ", found no such value");
+        } else if (RegistryText(*v) != a[2]) {
+            Fail(line, "expected " + a[1] + " = \"" + a[2] + "\" in " + a[0] + ", found \"" + RegistryText(*v) + "\"");
+        }
+    } else if (c == "expect-menu") {
+        TMenuItem* item = FindMenu(*host_, a[0]);
+        const std::string& what = a[1];
+        if (what == "missing") {
+            if (item) Fail(line, "expected no menu item \"" + a[0] + "\"");
+            return;
+        }
+        if (!item) Fail(line, "the main menu has no item \"" + a[0] + "\"");
+        auto expectFlag = [&](bool actual, bool wanted) {
+            if (actual != wanted) Fail(line, "expected \"" + a[0] + "\" to be " + what);
+        };
+        if (what == "caption") {
+            if (item->Caption() != a[2])
+                Fail(line, "expected the caption \"" + a[2] + "\", found \"" + item->Caption() + "\"");
+        } else if (what == "shortcut") {
+            std::string actual = item->ShortCut() ? ShortCutToText(item->ShortCut()) : "none";
+            std::string wanted = a[2] == "none" ? "none" : ShortCutToText(TextToShortCut(a[2]));
+            if (actual != wanted) Fail(line, "expected the shortcut " + wanted + ", found " + actual);
+        } else if (what == "visible" || what == "hidden") {
+            expectFlag(item->Visible(), what == "visible");
+        } else if (what == "enabled" || what == "disabled") {
+            expectFlag(item->Enabled(), what == "enabled");
+        } else {
+            expectFlag(item->Checked(), what == "checked");
+        }
+    } else if (c == "expect-shown") {
+        for (const std::string& m : shown_)
+            if (m.find(a[0]) != std::string::npos) return;
+        Fail(line, "the last command showed nothing containing \"" + a[0] + "\"");
+    } else if (c == "expect-launched") {
+        for (const TShellRequest& r : launcher_.Calls)
+            if (r.File == a[0]) return;
+        Fail(line, "nothing launched " + a[0]);
+    } else if (c == "answer-message") {
+        driver_.QueueMessage({a[0], MessageAnswerFromName(a[1]), line.Line});
+    } else if (c == "dialog") {
+        TDialogAnswer answer;
+        answer.Caption = a[0];
+        answer.ScriptLine = line.Line;
+        for (const TScriptLine& step : line.Block) {
+            if (step.Command == "press") {
+                const std::string button = step.Args[0];
+                answer.Steps.push_back({step.Line, [button](TCustomForm& form) {
+                    TControl* target = nullptr;
+                    for (TComponent* comp : form.ComponentList()) {
+                        auto* control = dynamic_cast<TControl*>(comp);
+                        if (control && (control->Name() == button || StripHotkey(control->Caption()) == button)) {
+                            target = control;
+                            break;
+                        }
+                    }
+                    if (!target) throw Exception("the dialog \"" + form.Caption() + "\" has no button " + button);
+                    target->Click();
+                }});
+            } else if (step.Command == "cancel") {
+                answer.Steps.push_back({step.Line, [](TCustomForm& form) { form.ModalResult = mrCancel; }});
+            }
+        }
+        driver_.QueueDialog(std::move(answer));
+    }
+}
+
+}  // namespace qv

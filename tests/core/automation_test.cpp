@@ -1,0 +1,131 @@
+// Automation scripts against the real add-in in the headless host.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "host/Automation.h"
+#include "platform/Registry.h"
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ScriptParse, BadScriptsAreRefusedNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"menu Quorvel\nfrobnicate x\n", "t.qvs:2: unknown command 'frobnicate'"},
+        {"print \"open\n", "t.qvs:1: the quoted text is not closed"},
+        {"menu\n", "t.qvs:1: usage: menu MENU-PATH"},
+        {"# fine\n\nshortcut Ctrl+Nope\n", "t.qvs:3: 'Ctrl+Nope' is not a shortcut (write it like Ctrl+Alt+N)"},
+        {"advance -5\n", "t.qvs:1: '-5' is not a number of milliseconds"},
+        {"advance 5 s\n", "t.qvs:1: usage: advance MILLISECONDS [ms]"},
+        {"expect-registry Software\\X a b\n", "t.qvs:1: 'Software\\X' does not start with HKEY_CURRENT_USER or HKEY_CLASSES_ROOT"},
+        {"expect-menu Quorvel purple\n", "t.qvs:1: usage: expect-menu"},
+        {"answer-message Error Maybe\n", "t.qvs:1: 'Maybe' is not a message-box button"},
+        {"dialog \"X\"\n  press OK\n", "t.qvs:1: the dialog block is not closed with 'end'"},
+        {"end\n", "t.qvs:1: 'end' without 'dialog'"},
+        {"press OK\n", "t.qvs:1: 'press' belongs inside a dialog block"},
+        {"dialog X\n  menu Quorvel\nend\n", "t.qvs:2: 'menu' cannot be used inside the dialog block of line 1"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TAutomationScript::Parse(c.text, "t.qvs");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const EScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, strlen(c.error)), c.error) << c.text;
+        }
+    }
+    TAutomationScript ok = TAutomationScript::Parse("dialog \"A b\" # comment\n press \"O K\"\nend\nprint a\\b\n", "t");
+    ASSERT_EQ(ok.Lines.size(), 2u);
+    EXPECT_EQ(ok.Lines[0].Args[0], "A b");
+    EXPECT_EQ(ok.Lines[0].Block[0].Args[0], "O K");
+    EXPECT_EQ(ok.Lines[1].Args[0], "a\\b");
+}
+
+class ScriptRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qvscript-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        RegistryOpen((dir_ / "registry.reg").string());
+        TRegistry reg;
+        reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true);
+        reg.WriteString("TestExperts", QV_TEST_EXPERTS_LIBRARY);
+        reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
+        setenv("QVTEST_EXPERTS", "dialog:Ask Expert:AskExpert:AskAction;cmd:Plain Expert:PlainExpert:PlainAction", 1);
+    }
+    void TearDown() override {
+        unsetenv("QVTEST_EXPERTS");
+        RegistryClose();
+        fs::remove_all(dir_);
+    }
+    // Runs a script; returns the error text ("" when it passed).
+    std::string Run(const std::string& text) {
+        TAutomationRunner runner([] { return std::make_unique<THostIDE>(); }, out_);
+        try {
+            runner.Run(TAutomationScript::Parse(text, "s.qvs"), true);
+            return "";
+        } catch (const EScriptError& e) {
+            return e.what();
+        }
+    }
+    fs::path dir_;
+    std::ostringstream out_;
+};
+
+TEST_F(ScriptRun, DialogsAndQuestionsAreAnsweredFromTheQueue) {
+    EXPECT_EQ(Run("dialog \"Test Dialog\"\n  press OK\nend\n"
+                  "answer-message Confirm Yes\n"
+                  "menu \"Quorvel/Ask Expert\"\n"
+                  "expect-shown \"answered Yes\"\n"
+                  "dialog \"Test Dialog\"\n  press btnCancel\nend\n"
+                  "menu \"Quorvel/Ask Expert\"\n"),
+              "");
+    EXPECT_NE(out_.str().find("dialog \"Test Dialog\" shown"), std::string::npos) << out_.str();
+}
+
+TEST_F(ScriptRun, FailuresStopTheScriptNamingTheLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"menu \"Quorvel/Ask Expert\"\n",
+         "s.qvs:1: the dialog \"Test Dialog\" was shown, but the script queued no answer for it"},
+        {"dialog \"Test Dialog\"\n  press OK\nend\nmenu \"Quorvel/Ask Expert\"\nprint after\n",
+         "s.qvs:4: the message \"Confirm: Really?\" asks a question, but the script queued no answer"},
+        {"dialog \"Test Dialog\"\n  press Help\nend\nmenu \"Quorvel/Ask Expert\"\n",
+         "s.qvs:2: the dialog \"Test Dialog\" has no button Help"},
+        {"answer-message Confirm OK\ndialog \"Test Dialog\"\n  press OK\nend\nmenu \"Quorvel/Ask Expert\"\n",
+         "s.qvs:5: the message \"Confirm: Really?\" has no button OK (answer queued on line 1)"},
+        {"expect-menu \"Quorvel/Plain Expert\" shortcut Ctrl+P\n",
+         "s.qvs:1: expected the shortcut Ctrl+P, found none"},
+        {"menu Quorvel/Nowhere\n", "s.qvs:1: the main menu has no item \"Quorvel/Nowhere\""},
+        {"shortcut Ctrl+Shift+F12\n", "s.qvs:1: no command has the shortcut Ctrl+Shift+F12"},
+        {"answer-message Never OK\n", "s.qvs:1: the answer for \"Never\" was never asked for"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run(c.script), c.error) << c.script;
+    EXPECT_EQ(out_.str().find("after"), std::string::npos);  // nothing ran past a failure
+}
+
+TEST_F(ScriptRun, SettingsSurviveARestartAndShortCutsRunCommands) {
+    EXPECT_EQ(Run("set-registry \"HKCU\\Software\\Borland\\Delphi\\6.0\\Quorvel\\PlainExpert\" ShortCut 16464\n"
+                  "expect-menu \"Quorvel/Plain Expert\" shortcut none\n"
+                  "restart\n"
+                  "expect-menu \"Quorvel/Plain Expert\" shortcut Ctrl+P\n"
+                  "shortcut Ctrl+P\n"
+                  "expect-shown \"ran Plain Expert\"\n"
+                  "set-registry \"HKCU\\Software\\Borland\\Delphi\\6.0\\Quorvel\\PlainExpert\" Active 0\n"
+                  "restart\n"
+                  "expect-menu \"Quorvel/Plain Expert\" hidden\n"
+                  "expect-registry \"HKCU\\Software\\Borland\\Delphi\\6.0\\Quorvel\\PlainExpert\" ShortCut 16464\n"),
+              "");
+}
+
+}  // namespace
