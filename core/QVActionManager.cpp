@@ -1,6 +1,7 @@
 #include "core/QVActionManager.h"
 
 #include "core/QVExperts.h"
+#include "core/QVOTALib.h"
 #include "core/QVGlobal.h"
 #include "platform/Graphics.h"
 #include "platform/ImgList.h"
@@ -160,9 +161,7 @@ void TQVActionManager::ShowConfiguration() {
     throw Exception("The configuration dialog is not available yet in this version of Quorvel.");
 }
 
-void TQVActionManager::ContentsExecute(TObject*) {
-    throw Exception("The help contents are not available yet in this version of Quorvel.");
-}
+void TQVActionManager::ContentsExecute(TObject*) { ShowHelp(1); }
 
 void TQVActionManager::HomePageExecute(TObject*) { ShellExecute("Open", QVHomePage, "", "", SW_SHOWNORMAL); }
 
