@@ -1,9 +1,11 @@
 #include "host/Automation.h"
 
+#include <filesystem>
 #include <map>
 #include <ostream>
 
 #include "platform/Registry.h"
+#include "platform/ToolsAPI.h"
 #include "platform/ShortCuts.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -35,7 +37,15 @@ std::vector<std::string> SplitScriptLine(std::string_view line) {
                     closed = true;
                     break;
                 }
-                if (d == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) d = line[i++];
+                if (d == '\\' && i < n) {
+                    switch (line[i]) {
+                        case '"': case '\\': d = line[i++]; break;
+                        case 'n': d = '\n'; ++i; break;
+                        case 'r': d = '\r'; ++i; break;
+                        case 't': d = '\t'; ++i; break;
+                        default: break;
+                    }
+                }
                 word += d;
             }
             if (!closed) throw Exception("the quoted text is not closed");
@@ -75,6 +85,15 @@ const std::map<std::string, TCommandSpec>& Commands() {
         {"expect-launched", {1, 1, "expect-launched TARGET", false}},
         {"answer-message", {2, 2, "answer-message CAPTION OK|Cancel|Yes|No|Abort|Retry|Ignore", false}},
         {"dialog", {1, 1, "dialog CAPTION ... end", false}},
+        {"open", {1, 1, "open FILE", false}},
+        {"close", {0, 1, "close [FILE]", false}},
+        {"save", {0, 1, "save [all]", false}},
+        {"cursor", {2, 2, "cursor LINE COLUMN", false}},
+        {"select", {4, 5, "select LINE COLUMN LINE COLUMN [stream|inclusive|line|column]", false}},
+        {"type", {1, 1, "type TEXT", false}},
+        {"print-text", {0, 0, "print-text", false}},
+        {"expect-text", {1, 1, "expect-text TEXT", false}},
+        {"expect-line", {2, 2, "expect-line LINE TEXT", false}},
         {"press", {1, 1, "press BUTTON", true}},
         {"cancel", {0, 0, "cancel", true}},
     };
@@ -83,7 +102,24 @@ const std::map<std::string, TCommandSpec>& Commands() {
 
 const char* const kMenuStates[] = {"visible", "hidden", "enabled", "disabled", "checked", "unchecked", "missing"};
 
-void CheckArguments(const TScriptLine& line, const std::string& file) {
+const char* const kBlockStyles[] = {"stream", "inclusive", "column", "line"};
+
+TOTABlockType BlockStyleFromName(const std::string& name) {
+    if (name == "inclusive") return btInclusive;
+    if (name == "column") return btColumn;
+    if (name == "line") return btLine;
+    return btNonInclusive;
+}
+
+// A file named in a script is taken relative to the script's folder.
+std::string ScriptRelative(const std::string& scriptFile, const std::string& name) {
+    std::filesystem::path p(name);
+    if (p.is_absolute()) return p.lexically_normal().string();
+    std::filesystem::path base = std::filesystem::absolute(std::filesystem::path(scriptFile)).parent_path();
+    return (base / p).lexically_normal().string();
+}
+
+void CheckArguments(TScriptLine& line, const std::string& file) {
     auto fail = [&](const std::string& m) { throw EScriptError(file, line.Line, m); };
     const auto& commands = Commands();
     auto it = commands.find(line.Command);
@@ -119,6 +155,25 @@ void CheckArguments(const TScriptLine& line, const std::string& file) {
     }
     if (c == "answer-message" && MessageAnswerFromName(line.Args[1]) == 0)
         fail("'" + line.Args[1] + "' is not a message-box button");
+    if (c == "open") {
+        line.Args[0] = ScriptRelative(file, line.Args[0]);
+        if (!std::filesystem::is_regular_file(line.Args[0])) fail("there is no file " + line.Args[0]);
+    }
+    if (c == "close" && n == 1) line.Args[0] = ScriptRelative(file, line.Args[0]);
+    if (c == "save" && n == 1 && line.Args[0] != "all") fail("usage: " + std::string(spec.Usage));
+    if (c == "cursor" || c == "select" || c == "expect-line") {
+        int count = c == "cursor" ? 2 : c == "select" ? 4 : 1;
+        for (int i = 0; i < count; ++i) {
+            int v;
+            if (!TryStrToInt(line.Args[size_t(i)], v) || v < 1)
+                fail("'" + line.Args[size_t(i)] + "' is not a line or column number (counted from 1)");
+        }
+        if (c == "select" && n == 5) {
+            bool known = false;
+            for (const char* s : kBlockStyles) known = known || line.Args[4] == s;
+            if (!known) fail("'" + line.Args[4] + "' is not a block style (stream, inclusive, line or column)");
+        }
+    }
 }
 
 }  // namespace
@@ -247,6 +302,32 @@ void TAutomationRunner::Run(const TAutomationScript& script, bool quiet) {
 
 static TMenuItem* FindMenu(THostIDE& host, const std::string& path) { return host.FindMenuItem(path); }
 
+Intf<IOTAModuleServices> TAutomationRunner::ModuleServices(const TScriptLine& line) const {
+    Intf<IOTAModuleServices> services = Supports<IOTAModuleServices>(BorlandIDEServices);
+    if (!services) Fail(line, "the IDE offers no module services");
+    return services;
+}
+
+Intf<IOTAEditView> TAutomationRunner::TopView(const TScriptLine& line) const {
+    Intf<IOTAEditorServices> editors = Supports<IOTAEditorServices>(BorlandIDEServices);
+    Intf<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
+    if (!view) Fail(line, "no editor is open");
+    return view;
+}
+
+std::string TAutomationRunner::EditorText(const TScriptLine& line) const {
+    Intf<IOTAEditReader> reader = TopView(line)->GetBuffer()->CreateReader();
+    std::string text;
+    char chunk[4096];
+    for (int pos = 0;;) {
+        int got = reader->GetText(pos, chunk, int(sizeof chunk));
+        if (got <= 0) break;
+        text.append(chunk, size_t(got));
+        pos += got;
+    }
+    return text;
+}
+
 static std::string RegistryText(const TRegValue& v) {
     if (v.Type == REG_DWORD) return std::to_string(v.AsDword());
     return v.Data;
@@ -341,6 +422,70 @@ void TAutomationRunner::Execute(const TScriptLine& line) {
         for (const TShellRequest& r : launcher_.Calls)
             if (r.File == a[0]) return;
         Fail(line, "nothing launched " + a[0]);
+    } else if (c == "open") {
+        RunCommand(line, [&] {
+            try {
+                ModuleServices(line)->OpenModule(a[0]);
+            } catch (const std::exception& e) {
+                Fail(line, e.what());
+            }
+            host_->App().ProcessMessages();
+        });
+    } else if (c == "close") {
+        Intf<IOTAModule> module = a.empty() ? ModuleServices(line)->CurrentModule() : ModuleServices(line)->FindModule(a[0]);
+        if (!module) Fail(line, a.empty() ? "no file is open" : "the file " + a[0] + " is not open");
+        bool closed = false;
+        RunCommand(line, [&] { host_->App().Run([&] { closed = module->Close(); }); });
+        if (!closed) Fail(line, "the file " + module->GetFileName() + " stayed open");
+    } else if (c == "save") {
+        bool saved = false;
+        RunCommand(line, [&] {
+            host_->App().Run([&] {
+                if (!a.empty()) {
+                    saved = ModuleServices(line)->SaveAll();
+                } else if (Intf<IOTAModule> module = ModuleServices(line)->CurrentModule()) {
+                    saved = module->Save(false, true);
+                }
+            });
+        });
+        if (!saved) Fail(line, "saving failed");
+    } else if (c == "cursor") {
+        Intf<IOTAEditView> view = TopView(line);
+        view->SetCursorPos({int16_t(StrToInt(a[1])), StrToInt(a[0])});
+        view->MoveViewToCursor();
+    } else if (c == "select") {
+        Intf<IOTAEditView> view = TopView(line);
+        Intf<IOTASourceEditor> buffer = view->GetBuffer();
+        buffer->SetBlockType(a.size() == 5 ? BlockStyleFromName(a[4]) : btNonInclusive);
+        buffer->SetBlockStart({int16_t(StrToInt(a[1]) - 1), StrToInt(a[0])});
+        buffer->SetBlockAfter({int16_t(StrToInt(a[3]) - 1), StrToInt(a[2])});
+        buffer->SetBlockVisible(true);
+        view->SetCursorPos({int16_t(StrToInt(a[3])), StrToInt(a[2])});
+    } else if (c == "type") {
+        Intf<IOTAEditView> view = TopView(line);
+        RunCommand(line, [&] { host_->App().Run([&] { view->GetPosition()->InsertText(a[0]); }); });
+    } else if (c == "print-text" || c == "expect-text" || c == "expect-line") {
+        std::string text = EditorText(line);
+        if (c == "print-text") {
+            out_ << text;
+            if (!text.empty() && text.back() != '\n') out_ << "\n";
+        } else if (c == "expect-text") {
+            if (text != a[0]) Fail(line, "the editor's text differs: found \"" + text + "\"");
+        } else {
+            int wanted = StrToInt(a[0]), number = 1;
+            size_t start = 0;
+            while (number < wanted && start < text.size()) {
+                size_t lf = text.find('\n', start);
+                if (lf == std::string::npos) { start = text.size() + 1; break; }
+                start = lf + 1;
+                ++number;
+            }
+            if (number < wanted || start > text.size()) Fail(line, "the editor's text has no line " + a[0]);
+            size_t end = text.find('\n', start);
+            std::string got = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!got.empty() && got.back() == '\r') got.pop_back();
+            if (got != a[1]) Fail(line, "line " + a[0] + " reads \"" + got + "\"");
+        }
     } else if (c == "answer-message") {
         driver_.QueueMessage({a[0], MessageAnswerFromName(a[1]), line.Line});
     } else if (c == "dialog") {

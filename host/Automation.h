@@ -15,6 +15,7 @@
 #include "host/Host.h"
 #include "host/ScriptDriver.h"
 #include "platform/Shell.h"
+#include "platform/ToolsAPI.h"
 
 namespace qv {
 
@@ -67,11 +68,14 @@ private:
     void Start();
     void Stop();
     void Execute(const TScriptLine& line);
-    void Fail(const TScriptLine& line, const std::string& message) const;
+    [[noreturn]] void Fail(const TScriptLine& line, const std::string& message) const;
     void Show(const std::string& message);
     // Runs a command that may show dialogs; stops the script when one found
     // no answer.
     void RunCommand(const TScriptLine& line, const std::function<void()>& command);
+    Intf<IOTAModuleServices> ModuleServices(const TScriptLine& line) const;
+    Intf<IOTAEditView> TopView(const TScriptLine& line) const;
+    std::string EditorText(const TScriptLine& line) const;
 
     THostFactory makeHost_;
     std::ostream& out_;

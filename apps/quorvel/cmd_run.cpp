@@ -1,5 +1,6 @@
 // quorvel run [--quiet] SCRIPT: runs an automation script in the headless
 // IDE with the add-in loaded.
+#include <filesystem>
 #include <ostream>
 
 #include "apps/quorvel/Commands.h"
@@ -10,7 +11,7 @@ namespace quorvel {
 namespace {
 
 int RunScript(CommandContext& ctx) {
-    static const char* usage = "run [--quiet] SCRIPT";
+    static const char* usage = "run [--quiet] SCRIPT [FILE...]";
     bool quiet = false;
     std::vector<std::string> rest;
     for (const std::string& a : ctx.Args) {
@@ -18,10 +19,24 @@ int RunScript(CommandContext& ctx) {
         else if (!a.empty() && a[0] == '-') return UsageError(ctx, "unknown option " + a, usage);
         else rest.push_back(a);
     }
-    if (rest.size() != 1) return UsageError(ctx, "one script is needed", usage);
+    if (rest.empty()) return UsageError(ctx, "a script is needed", usage);
     qv::TAutomationScript script;
     try {
         script = qv::TAutomationScript::Load(rest[0]);  // refused whole before anything runs
+        // Files given after the script are opened first, as "open" lines would.
+        std::string opens;
+        for (size_t i = 1; i < rest.size(); ++i) {
+            std::string quoted;
+            for (char c : std::filesystem::absolute(rest[i]).lexically_normal().string()) {
+                if (c == '"' || c == '\\') quoted += '\\';
+                quoted += c;
+            }
+            opens += "open \"" + quoted + "\"\n";
+        }
+        if (!opens.empty()) {
+            qv::TAutomationScript first = qv::TAutomationScript::Parse(opens, "(command line)");
+            script.Lines.insert(script.Lines.begin(), first.Lines.begin(), first.Lines.end());
+        }
     } catch (const std::exception& e) {
         *ctx.Err << "quorvel: " << e.what() << "\n";
         return 1;
@@ -38,7 +53,7 @@ int RunScript(CommandContext& ctx) {
     return 0;
 }
 
-QV_COMMAND("run", "run [--quiet] SCRIPT",
+QV_COMMAND("run", "run [--quiet] SCRIPT [FILE...]",
            "run an automation script in the headless IDE with the add-in loaded (docs/automation.md)", RunScript);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "host/Automation.h"
@@ -32,6 +33,10 @@ TEST(ScriptParse, BadScriptsAreRefusedNamingTheLine) {
         {"end\n", "t.qvs:1: 'end' without 'dialog'"},
         {"press OK\n", "t.qvs:1: 'press' belongs inside a dialog block"},
         {"dialog X\n  menu Quorvel\nend\n", "t.qvs:2: 'menu' cannot be used inside the dialog block of line 1"},
+        {"open /no/such/Unit1.pas\n", "t.qvs:1: there is no file /no/such/Unit1.pas"},
+        {"select 1 1 2 0\n", "t.qvs:1: '0' is not a line or column number (counted from 1)"},
+        {"select 1 1 2 2 diagonal\n", "t.qvs:1: 'diagonal' is not a block style (stream, inclusive, line or column)"},
+        {"save some\n", "t.qvs:1: usage: save [all]"},
     };
     for (const Case& c : cases) {
         try {
@@ -126,6 +131,29 @@ TEST_F(ScriptRun, SettingsSurviveARestartAndShortCutsRunCommands) {
                   "expect-menu \"Quorvel/Plain Expert\" hidden\n"
                   "expect-registry \"HKCU\\Software\\Borland\\Delphi\\6.0\\Quorvel\\PlainExpert\" ShortCut 16464\n"),
               "");
+}
+
+TEST_F(ScriptRun, EditorCommandsEditUndoAndSave) {
+    fs::path unit = dir_ / "Unit1.pas";
+    { std::ofstream(unit, std::ios::binary) << "unit Unit1;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n"; }
+    std::string script = "open \"" + unit.string() + "\"\n"
+                         "select 1 6 1 11\n"
+                         "type Main\n"
+                         "expect-line 1 \"unit Main;\"\n"
+                         "menu Edit/Undo\n"
+                         "expect-text \"unit Unit1;\\r\\n\\r\\ninterface\\r\\n\\r\\nimplementation\\r\\n\\r\\nend.\\r\\n\"\n"
+                         "menu Edit/Redo\n"
+                         "cursor 3 10\n"
+                         "type \" { x }\"\n"
+                         "expect-line 3 \"interface { x }\"\n"
+                         "save\n"
+                         "close\n"
+                         "expect-line 1 x\n";
+    EXPECT_EQ(Run(script), "s.qvs:13: no editor is open");
+    std::ifstream in(unit, std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(saved, "unit Main;\r\n\r\ninterface { x }\r\n\r\nimplementation\r\n\r\nend.\r\n");
+    EXPECT_TRUE(fs::exists(dir_ / "Unit1.~pas"));
 }
 
 }  // namespace
