@@ -204,11 +204,17 @@ extern "C" bool QVTest_HasEnhancement(int index) { return bool(qv::GetIDEEnhance
 extern "C" const char* QVTest_UpdateShortCut(const char* actionName, int shortCut) {
     return Capture([&] { qv::GlobalExperts->ActionManager()->UpdateShortCut(actionName, qv::TShortCut(shortCut)); });
 }
-extern "C" const char* QVTest_RemoveExpertAction(int index) {
+extern "C" const char* QVTest_RemoveExpertAction(const char* name) {
     return Capture([&] {
-        qv::GlobalExperts->ActionManager()->RemoveExpertAction(
-            qv::Supports<qv::IQVXActionIntf>(qv::GlobalExperts->Experts(index)));
+        qv::GlobalExperts->ActionManager()->RemoveExpertAction(qv::Supports<qv::IQVXActionIntf>(qv::FindExpert(name)));
     });
+}
+extern "C" int QVTest_ExpertCount() { return qv::ExpertCount(); }
+extern "C" int QVTest_EnhancementCount() { return qv::IDEEnhancementCount(); }
+extern "C" const char* QVTest_LastExpertName() {
+    static std::string name;
+    name = qv::Supports<qv::IQVXWizard>(qv::GetExpert(qv::ExpertCount() - 1))->GetName();
+    return name.c_str();
 }
 extern "C" const char* QVTest_ExpertAt(int index) {
     return Capture([&] { qv::GlobalExperts->Experts(index); });
@@ -218,7 +224,7 @@ extern "C" const char* QVTest_ShortCutList() {
     text = qv::GlobalExperts->ActionManager()->ShortCutList().Text();
     return text.c_str();
 }
-extern "C" const char* QVTest_SaveSettings(int index) {
-    return Capture([&] { qv::Supports<qv::IQVXWizard>(qv::GlobalExperts->Experts(index))->SaveSettings(); });
+extern "C" const char* QVTest_SaveSettings(const char* name) {
+    return Capture([&] { qv::Supports<qv::IQVXWizard>(qv::FindExpert(name))->SaveSettings(); });
 }
 extern "C" bool QVTest_GlobalExpertsSet() { return qv::GlobalExperts != nullptr; }

@@ -24,14 +24,18 @@ namespace {
 
 const char* const kSettings = "Software\\Borland\\Delphi\\6.0\\Quorvel\\";
 
-// The experts of the add-in's table, as test experts.
+// Test experts shaped like the add-in's own table: four with an action (three
+// with icons), one without, two enhancements.  They register after the
+// add-in's own experts, so their items come last before the separator.
 const char* const kTableExperts =
-    "cmd:QuotedStr Expert:QuotedStrExpert:QuotedStrAction:IDI_Quoted;"
-    "cmd:Prefix Expert:PrefixExpert:PrefixAction:IDI_Prefix;"
-    "cmd:CorrectPropExpert:CorrectProperty:CorPropAction:IDI_Correct;"
-    "noaction:RunNoDebug Expert:RunNoDebugExpert;"
-    "cmd:Comment Striper:CommentStriper:CommentAction:IDI_Comment;"
-    "enh:Toolbar Expert:Toolbar;enh:EditorEnh Expert:EditorEnh";
+    "cmd:Alpha Expert:AlphaExpert:AlphaAction:IDI_Quoted;"
+    "cmd:Beta Expert:BetaExpert:BetaAction:IDI_Prefix;"
+    "cmd:Gamma Expert:GammaExpert:GammaAction:IDI_Correct;"
+    "noaction:Delta Expert:DeltaExpert;"
+    "cmd:Epsilon Expert:EpsilonExpert:EpsilonAction;"
+    "enh:Zeta Expert:ZetaEnh;enh:Eta Expert:EtaEnh";
+
+const char* const kTestShortCutLines = "AlphaAction=0\r\nBetaAction=0\r\nGammaAction=0\r\nEpsilonAction=0\r\n";
 
 class RecordingDriver : public IDialogDriver {
 public:
@@ -101,6 +105,17 @@ protected:
     }
 
     TMenuItem* Root() { return host_->FindMenuItem("Quorvel"); }
+    // The index of the first test expert's item (after the add-in's own).
+    int FirstTestItem() {
+        TMenuItem* alpha = Root() ? Root()->Find("Alpha Expert") : nullptr;
+        return alpha ? alpha->MenuIndex() : -1;
+    }
+    bool ShortCutListEndsWith(const std::string& tail) {
+        std::string list = TestCall<const char* (*)()>("QVTest_ShortCutList")();
+        bool ok = list.size() >= tail.size() && list.compare(list.size() - tail.size(), tail.size(), tail) == 0;
+        if (!ok) ADD_FAILURE() << "shortcut list: " << list;
+        return ok;
+    }
     TCustomAction* ActionNamed(const std::string& name) {
         return dynamic_cast<TCustomAction*>(host_->AppBuilder()->FindComponent(name));
     }
@@ -126,18 +141,20 @@ TEST_F(Spine, MenuLayoutOnAFreshRegistry) {
 
     struct Row { const char* caption; const char* name; };
     const Row expected[] = {
-        {"QuotedStr Expert", "QuotedStrActionMenuItem"}, {"Prefix Expert", "PrefixActionMenuItem"},
-        {"CorrectPropExpert", "CorPropActionMenuItem"},  {"Comment Striper", "CommentActionMenuItem"},
+        {"Alpha Expert", "AlphaActionMenuItem"}, {"Beta Expert", "BetaActionMenuItem"},
+        {"Gamma Expert", "GammaActionMenuItem"},  {"Epsilon Expert", "EpsilonActionMenuItem"},
         {"-", "QVSeparator"}, {"Configuration...", "QVCONFIGMenuItem"}, {"Help...", "QVHELP"},
     };
-    ASSERT_EQ(root->Count(), 7);
+    const int first = FirstTestItem();
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(root->Count(), first + 7);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(root->Items(i)->Caption(), expected[i].caption) << i;
-        EXPECT_EQ(root->Items(i)->Name(), expected[i].name) << i;
-        EXPECT_TRUE(root->Items(i)->Visible()) << i;
-        EXPECT_EQ(root->Items(i)->ShortCut(), 0) << i;
+        EXPECT_EQ(root->Items(first + i)->Caption(), expected[i].caption) << i;
+        EXPECT_EQ(root->Items(first + i)->Name(), expected[i].name) << i;
+        EXPECT_TRUE(root->Items(first + i)->Visible()) << i;
+        EXPECT_EQ(root->Items(first + i)->ShortCut(), 0) << i;
     }
-    TMenuItem* help = root->Items(6);
+    TMenuItem* help = root->Items(first + 6);
     const Row helpRows[] = {{"Contents...", "QVCONTENTSMenuItem"}, {"HomePage", "QVHOMEPAGEMenuItem"},
                             {"-", "QVSeparator2"}, {"About...", "QVABOUTMenuItem"}};
     ASSERT_EQ(help->Count(), 4);
@@ -155,33 +172,33 @@ TEST_F(Spine, MenuLayoutOnAFreshRegistry) {
         EXPECT_FALSE(bool(a->OnUpdate));
     }
     // Icons went into the host's image list; the expert without an action has no item.
-    TCustomAction* quoted = ActionNamed("QuotedStrAction");
-    ASSERT_NE(quoted, nullptr);
-    EXPECT_GE(quoted->ImageIndex(), 0);
-    EXPECT_LT(quoted->ImageIndex(), host_->ImageList()->Count());
-    EXPECT_EQ(quoted->Category, "Quorvel");
-    EXPECT_EQ(std::string(TestCall<const char* (*)()>("QVTest_ShortCutList")()),
-              "QuotedStrAction=0\r\nPrefixAction=0\r\nCorPropAction=0\r\nCommentAction=0\r\n");
+    TCustomAction* withIcon = ActionNamed("AlphaAction");
+    ASSERT_NE(withIcon, nullptr);
+    EXPECT_GE(withIcon->ImageIndex(), 0);
+    EXPECT_LT(withIcon->ImageIndex(), host_->ImageList()->Count());
+    EXPECT_EQ(withIcon->Category, "Quorvel");
+    EXPECT_EQ(ActionNamed("EpsilonAction")->ImageIndex(), -1);  // no icon
+    EXPECT_TRUE(ShortCutListEndsWith(kTestShortCutLines));
     // Other programs can tell that the add-in runs.
     EXPECT_TRUE(NamedMutexExists("QVExperts.For.Borland.IDE"));
 }
 
 TEST_F(Spine, StoredSettingsShowOnTheMenu) {
-    StoreBool("PrefixExpert", "Active", false);
-    Store("QuotedStrExpert", "ShortCut", scCtrl | scAlt | VK_N);
+    StoreBool("BetaExpert", "Active", false);
+    Store("AlphaExpert", "ShortCut", scCtrl | scAlt | VK_N);
     Start();
     TMenuItem* root = Root();
-    EXPECT_FALSE(root->Items(1)->Visible());  // Prefix Expert: still there, hidden
-    EXPECT_TRUE(TestCall<bool (*)(const char*)>("QVTest_FindExpert")("Prefix Expert"));
-    EXPECT_EQ(ShortCutToText(root->Items(0)->ShortCut()), "Ctrl+Alt+N");
-    std::string list = TestCall<const char* (*)()>("QVTest_ShortCutList")();
-    EXPECT_EQ(list.substr(0, list.find('\r')), "QuotedStrAction=" + std::to_string(scCtrl | scAlt | VK_N));
+    EXPECT_FALSE(root->Find("Beta Expert")->Visible());  // still there, hidden
+    EXPECT_TRUE(TestCall<bool (*)(const char*)>("QVTest_FindExpert")("Beta Expert"));
+    EXPECT_EQ(ShortCutToText(root->Find("Alpha Expert")->ShortCut()), "Ctrl+Alt+N");
+    EXPECT_TRUE(ShortCutListEndsWith("AlphaAction=" + std::to_string(scCtrl | scAlt | VK_N) +
+                                     "\r\nBetaAction=0\r\nGammaAction=0\r\nEpsilonAction=0\r\n"));
 }
 
 TEST_F(Spine, ResetShortCutComesBackWithinTenSecondsOrOnOpeningTheMenu) {
-    Store("CommentStriper", "ShortCut", scShift | VK_F5);
+    Store("EpsilonExpert", "ShortCut", scShift | VK_F5);
     Start();
-    TCustomAction* action = ActionNamed("CommentAction");
+    TCustomAction* action = ActionNamed("EpsilonAction");
     ASSERT_EQ(action->ShortCut(), scShift | VK_F5);
 
     action->SetShortCut(0);  // the host takes it away
@@ -189,7 +206,7 @@ TEST_F(Spine, ResetShortCutComesBackWithinTenSecondsOrOnOpeningTheMenu) {
     EXPECT_EQ(action->ShortCut(), 0);
     host_->App().AdvanceClock(1);
     EXPECT_EQ(action->ShortCut(), scShift | VK_F5);
-    EXPECT_EQ(Root()->Items(3)->ShortCut(), scShift | VK_F5);
+    EXPECT_EQ(Root()->Find("Epsilon Expert")->ShortCut(), scShift | VK_F5);
 
     action->SetShortCut(VK_F1);
     Root()->Click();  // opening the menu
@@ -199,7 +216,7 @@ TEST_F(Spine, ResetShortCutComesBackWithinTenSecondsOrOnOpeningTheMenu) {
 TEST_F(Spine, ShortCutListUpdatesAndRemovals) {
     Start();
     auto update = TestCall<const char* (*)(const char*, int)>("QVTest_UpdateShortCut");
-    auto remove = TestCall<const char* (*)(int)>("QVTest_RemoveExpertAction");
+    auto remove = TestCall<const char* (*)(const char*)>("QVTest_RemoveExpertAction");
     auto list = TestCall<const char* (*)()>("QVTest_ShortCutList");
     const std::string before = list();
 
@@ -207,15 +224,15 @@ TEST_F(Spine, ShortCutListUpdatesAndRemovals) {
     EXPECT_EQ(list(), before);
 
     // Names are matched ignoring case; the recorded value wins at the next restore.
-    EXPECT_STREQ(update("prefixaction", scCtrl | VK_P), "");
+    EXPECT_STREQ(update("betaaction", scCtrl | VK_P), "");
     host_->App().AdvanceClock(10000);
-    EXPECT_EQ(ActionNamed("PrefixAction")->ShortCut(), scCtrl | VK_P);
+    EXPECT_EQ(ActionNamed("BetaAction")->ShortCut(), scCtrl | VK_P);
 
-    EXPECT_STREQ(remove(0), "");
-    EXPECT_FALSE(bool(ActionNamed("QuotedStrAction")->OnExecute));
-    EXPECT_STREQ(remove(0), "无法删除ShortCut");
+    EXPECT_STREQ(remove("Alpha Expert"), "");
+    EXPECT_FALSE(bool(ActionNamed("AlphaAction")->OnExecute));
+    EXPECT_STREQ(remove("Alpha Expert"), "无法删除ShortCut");
     // The action and its item stay.
-    EXPECT_EQ(Root()->Items(0)->Name(), "QuotedStrActionMenuItem");
+    EXPECT_EQ(Root()->Find("Alpha Expert")->Name(), "AlphaActionMenuItem");
 }
 
 TEST_F(Spine, RegistrationRules) {
@@ -224,6 +241,9 @@ TEST_F(Spine, RegistrationRules) {
     auto find = TestCall<bool (*)(const char*)>("QVTest_FindExpert");
     auto has = TestCall<bool (*)(int)>("QVTest_HasExpert");
     auto hasEnh = TestCall<bool (*)(int)>("QVTest_HasEnhancement");
+    // The add-in's own experts come first in both lists.
+    const int experts = TestCall<int (*)()>("QVTest_ExpertCount")();
+    const int enhancements = TestCall<int (*)()>("QVTest_EnhancementCount")();
     EXPECT_STREQ(TestCall<const char* (*)()>("QVTest_Errors")(),
                  "专家必须实现IQVXWizard接口\n专家必须实现IQVXWizard接口\n"
                  "IDE增强特性必须实现IQVXIDEEnhConfigIntf接口\n");
@@ -235,24 +255,26 @@ TEST_F(Spine, RegistrationRules) {
     EXPECT_TRUE(find("Same"));
     EXPECT_TRUE(find("same"));
     EXPECT_FALSE(find("SAME"));
-    EXPECT_TRUE(has(0));
-    EXPECT_TRUE(has(1));
-    EXPECT_FALSE(has(2));
+    EXPECT_TRUE(has(experts - 1));
+    EXPECT_FALSE(has(experts));
     EXPECT_FALSE(has(-1));
-    EXPECT_TRUE(hasEnh(0));
-    EXPECT_FALSE(hasEnh(1));
+    EXPECT_TRUE(hasEnh(enhancements - 1));
+    EXPECT_FALSE(hasEnh(enhancements));
     EXPECT_FALSE(hasEnh(-1));
+    EXPECT_STREQ(TestCall<const char* (*)()>("QVTest_LastExpertName")(), "same");
     // The wizard's own accessors index the list directly.
-    EXPECT_STREQ(TestCall<const char* (*)(int)>("QVTest_ExpertAt")(2), "List index out of bounds (2)");
+    const std::string past = std::to_string(experts);
+    EXPECT_EQ(std::string(TestCall<const char* (*)(int)>("QVTest_ExpertAt")(experts)),
+              "List index out of bounds (" + past + ")");
 }
 
 TEST_F(Spine, SavingWritesTheCurrentShortCut) {
     Start();
-    ActionNamed("PrefixAction")->SetShortCut(scAlt | VK_A);
-    EXPECT_STREQ(TestCall<const char* (*)(int)>("QVTest_SaveSettings")(1), "");
+    ActionNamed("BetaAction")->SetShortCut(scAlt | VK_A);
+    EXPECT_STREQ(TestCall<const char* (*)(const char*)>("QVTest_SaveSettings")("Beta Expert"), "");
     TRegIniFile ini(kSettings);
-    EXPECT_EQ(ini.ReadInteger("PrefixExpert", "ShortCut", -1), scAlt | VK_A);
-    EXPECT_TRUE(ini.ReadBool("PrefixExpert", "Active", false));
+    EXPECT_EQ(ini.ReadInteger("BetaExpert", "ShortCut", -1), scAlt | VK_A);
+    EXPECT_TRUE(ini.ReadBool("BetaExpert", "Active", false));
 }
 
 TEST_F(Spine, WizardIdentityAndCommands) {
@@ -295,13 +317,13 @@ TEST_F(Spine, ShutdownTakesEverythingAwayAndAReloadStartsClean) {
     Start();
     host_->Shutdown();
     EXPECT_EQ(Root(), nullptr);
-    for (const char* name : {"QVCONFIG", "QuotedStrAction", "QVABOUT"}) EXPECT_EQ(ActionNamed(name), nullptr) << name;
+    for (const char* name : {"QVCONFIG", "AlphaAction", "QVABOUT"}) EXPECT_EQ(ActionNamed(name), nullptr) << name;
     EXPECT_EQ(host_->Services().WizardCount(), 0);
     host_.reset();
 
     Start();
     ASSERT_NE(Root(), nullptr);
-    EXPECT_EQ(Root()->Count(), 7);
+    EXPECT_EQ(Root()->Count(), FirstTestItem() + 7);
     EXPECT_TRUE(TestCall<bool (*)()>("QVTest_GlobalExpertsSet")());
 }
 
