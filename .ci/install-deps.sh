@@ -3,7 +3,7 @@
 # but only those that are missing.  Usage: install-deps.sh build|test
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+build_pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev)
 # Real inputs for the tests: the Free Pascal sources and Lazarus form files;
 # clang for the fuzz targets.
 test_pkgs=(fpc-source lazarus-src clang libclang-rt-14-dev)
