@@ -1,6 +1,8 @@
 // The form tree's values, format detection and file access.
 #include "platform/FormFile.h"
 
+#include "platform/Streams.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -305,55 +307,13 @@ TFormDocument ReadFormFile(const std::string& path) {
     return ReadForm(bytes, path);
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp;
-    int fd = -1;
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + (dir.back() == '/' ? "" : "/") + "." + base + ".tmp" + IntToStr(rd() % 1000000);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw EFormFileError(path + ": cannot create a temporary file: " + std::strerror(errno), path);
-    auto fail = [&](const char* what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw EFormFileError(path + ": " + what + ": " + std::strerror(err), path);
-    };
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot write");
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    if (::fsync(fd) != 0) fail("cannot flush");
-    // Keep the mode of a file being replaced.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw EFormFileError(path + ": cannot write: " + std::strerror(err), path);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw EFormFileError(path + ": cannot replace file: " + std::strerror(err), path);
-    }
-}
-
 void WriteFormFileAtomic(const std::string& path, const TFormDocument& doc, TFormFormat format) {
     std::string bytes = WriteForm(doc, format);  // a failed conversion never touches the disk
-    WriteFileAtomic(path, bytes);
+    try {
+        WriteFileAtomic(path, bytes);
+    } catch (const EStreamError& e) {
+        throw EFormFileError(path + ": cannot write the file: " + e.what(), path);
+    }
 }
 
 }  // namespace qv

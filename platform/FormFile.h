@@ -239,10 +239,8 @@ std::string WriteForm(const TFormDocument& doc, TFormFormat format);
 // Reads a file from disk (EFormFileError naming the file when it cannot be
 // read or is malformed).
 TFormDocument ReadFormFile(const std::string& path);
-// Writes bytes to path through a temporary file in the same folder, flushed
-// and renamed over the target; on failure the target is untouched and no
-// temporary file is left.
-void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// Writes the document to path atomically (WriteFileAtomic of Streams.h): on
+// failure the target is untouched and EFormFileError names it.
 void WriteFormFileAtomic(const std::string& path, const TFormDocument& doc, TFormFormat format);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/Streams.h"
 #include "tests/forms/FormTestSupport.h"
 
 namespace qv {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/Streams.h"
 #include "tests/forms/FormTestSupport.h"
 
 namespace qv {
@@ -55,15 +56,16 @@ TEST_F(FormFiles, FailedConversionLeavesTheTargetUntouched) {
 
 TEST_F(FormFiles, UnwritableTargetIsAnErrorNamingIt) {
     std::string path = (Dir / "missing" / "Main.dfm").string();
+    TFormDocument doc = ReadForm("object A: T\r\nend\r\n", "x");
     try {
-        WriteFileAtomic(path, "x");
+        WriteFormFileAtomic(path, doc, TFormFormat::Text);
         FAIL() << "no error";
     } catch (const EFormFileError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
     // A folder in the target's place: the rename fails, no temporary file stays.
     fs::create_directories(Dir / "Taken.dfm" / "inner");
-    EXPECT_THROW(WriteFileAtomic((Dir / "Taken.dfm").string(), "x"), EFormFileError);
+    EXPECT_THROW(WriteFormFileAtomic((Dir / "Taken.dfm").string(), doc, TFormFormat::Text), EFormFileError);
     EXPECT_EQ(FileCount(), 1u);
 }
 
