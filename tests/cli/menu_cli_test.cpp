@@ -1,22 +1,16 @@
 // quorvel menu on fresh and damaged registries.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/RunProgram.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int Status = -1;
-    std::string Out, Err;
-};
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -25,24 +19,7 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-// Runs quorvel with args (no shell); stdout and stderr go to files.
-Result RunQuorvel(const fs::path& dir, std::vector<std::string> args) {
-    fs::path out = dir / "stdout", err = dir / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        freopen(out.c_str(), "wb", stdout);
-        freopen(err.c_str(), "wb", stderr);
-        std::vector<char*> argv{const_cast<char*>(QV_QUORVEL)};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        unsetenv("QUORVEL_REGISTRY");
-        execv(QV_QUORVEL, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
-}
+qvtest::TRunResult RunQuorvel(std::vector<std::string> args) { return qvtest::RunProgram(QV_QUORVEL, args); }
 
 class MenuCommand : public ::testing::Test {
 protected:
@@ -59,8 +36,8 @@ protected:
 };
 
 TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
-    Result r = RunQuorvel(dir_, {"--registry", registry_, "menu", "Quorvel"});
-    EXPECT_EQ(r.Status, 0) << r.Err;
+    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Quorvel"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "Quorvel [QuorvelMenu]\n"
               "  - [QVSeparator]\n"
@@ -78,8 +55,8 @@ TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
 }
 
 TEST_F(MenuCommand, WholeMenuShowsShortCutsAndTheAddinBeforeWindowAndHelp) {
-    Result r = RunQuorvel(dir_, {"--registry", registry_, "menu"});
-    ASSERT_EQ(r.Status, 0) << r.Err;
+    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_NE(r.Out.find("File [FileMenu]\n"), std::string::npos);
     EXPECT_NE(r.Out.find("  Run Without Debugging [RunRunNoDebugItem] Shift+Ctrl+F9\n"), std::string::npos);
     size_t tools = r.Out.find("Tools [ToolsMenu]"), quorvel = r.Out.find("Quorvel [QuorvelMenu]"),
@@ -89,8 +66,8 @@ TEST_F(MenuCommand, WholeMenuShowsShortCutsAndTheAddinBeforeWindowAndHelp) {
 }
 
 TEST_F(MenuCommand, UnknownMenuIsAnError) {
-    Result r = RunQuorvel(dir_, {"--registry", registry_, "menu", "Nope"});
-    EXPECT_EQ(r.Status, 1);
+    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Nope"});
+    EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("no menu \"Nope\""), std::string::npos) << r.Err;
 }
 
@@ -102,8 +79,8 @@ TEST_F(MenuCommand, DamagedRegistryIsReportedAndLeftAsItWas) {
     };
     for (const std::string& text : cases) {
         { std::ofstream(registry_, std::ios::binary) << text; }
-        Result r = RunQuorvel(dir_, {"--registry", registry_, "menu", "Quorvel"});
-        EXPECT_EQ(r.Status, 1) << text;
+        qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Quorvel"});
+        EXPECT_EQ(r.ExitCode, 1) << text;
         EXPECT_NE(r.Err.find(registry_), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find("line"), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");

@@ -1,28 +1,15 @@
 // quorvel project on the example group, a package, a unit and broken files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/support/RunProgram.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-    int Status = -1;
-    std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ProjectCommand : public ::testing::Test {
 protected:
@@ -34,31 +21,16 @@ protected:
         fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_ / "ex", fs::copy_options::recursive);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    Outcome Run(const std::string& file) {
-        fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string registry = (dir_ / "registry.reg").string();
-        pid_t pid = fork();
-        if (pid == 0) {
-            freopen(out.c_str(), "wb", stdout);
-            freopen(err.c_str(), "wb", stderr);
-            std::vector<std::string> args{QV_QUORVEL, "--registry", registry, "project", file};
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(QV_QUORVEL, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+    qvtest::TRunResult Run(const std::string& file) {
+        return qvtest::RunProgram(QV_QUORVEL, {"--registry", (dir_ / "registry.reg").string(), "project", file});
     }
     std::string Ex(const std::string& rel) const { return (dir_ / "ex" / rel).string(); }
     fs::path dir_;
 };
 
 TEST_F(ProjectCommand, GroupProjectsAndUnitsAsTheProjectManagerShowsThem) {
-    Outcome r = Run(Ex("Demo.bpg"));
-    ASSERT_EQ(r.Status, 0) << r.Err;
+    qvtest::TRunResult r = Run(Ex("Demo.bpg"));
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, "Demo\t" + Ex("Demo.bpg") + "\n" +
                          "  Notes\t" + Ex("Notes/Notes.dpr") + "\n" +
                          "    NotesMain\t" + Ex("Notes/NotesMain.pas") + " {NotesForm}\n" +
@@ -74,13 +46,13 @@ TEST_F(ProjectCommand, GroupProjectsAndUnitsAsTheProjectManagerShowsThem) {
 }
 
 TEST_F(ProjectCommand, MissingAndMalformedFilesNameTheFileAndLine) {
-    Outcome r = Run(Ex("Nope.dpr"));
-    EXPECT_EQ(r.Status, 1);
+    qvtest::TRunResult r = Run(Ex("Nope.dpr"));
+    EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find(Ex("Nope.dpr")), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty());
     std::ofstream(Ex("Bad.dpk"), std::ios::binary) << "package Bad;\r\n\r\ncontains\r\n  A in 'A.pas' B;\r\nend.\r\n";
     r = Run(Ex("Bad.dpk"));
-    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find(Ex("Bad.dpk") + "(4)"), std::string::npos) << r.Err;
 }
 

@@ -1,12 +1,12 @@
 // quorvel dfm on fixtures: conversions, the component tree, and failures
 // that leave no half-written output.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
 #include "platform/Streams.h"
 #include "tests/forms/FormTestSupport.h"
+#include "tests/support/RunProgram.h"
 
 namespace qv {
 namespace {
@@ -14,10 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace formtest;
 
-struct TRun {
-    int ExitCode;
-    std::string Out, Err;
-};
+using TRun = qvtest::TRunResult;
 
 class DfmCommand : public ::testing::Test {
 protected:
@@ -29,22 +26,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(Dir); }
 
-    static std::string Quote(const std::string& s) {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-
-    TRun Run(const std::vector<std::string>& args) {
-        std::string cmd = "QUORVEL_REGISTRY=" + Quote((Dir / "registry.reg").string()) + " " + Quote(QV_QUORVEL_EXE) + " dfm";
-        for (auto& a : args) cmd += " " + Quote(a);
-        std::string out = (Dir / "stdout").string(), err = (Dir / "stderr").string();
-        cmd += " >" + Quote(out) + " 2>" + Quote(err);
-        int status = std::system(cmd.c_str());
-        TRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return r;
+    TRun Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "dfm");
+        return qvtest::RunProgram(QV_QUORVEL_EXE, args, "", {{"QUORVEL_REGISTRY", (Dir / "registry.reg").string()}});
     }
 
     std::string Path(const char* name) const { return (Dir / name).string(); }

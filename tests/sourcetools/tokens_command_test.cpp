@@ -1,31 +1,16 @@
 // The tokens command, run as a separate program on small files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/support/RunProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int ExitCode;
-    std::string Out;
-};
-
-RunResult RunQuorvel(const std::string& args) {
-    const std::string command = std::string("'") + QUORVEL_EXE + "' " + args + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, ""};
-    std::string out;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+qvtest::TRunResult RunQuorvel(const std::vector<std::string>& args) { return qvtest::RunProgram(QUORVEL_EXE, args); }
 
 class TokensCommand : public ::testing::Test {
 protected:
@@ -46,8 +31,8 @@ protected:
 
 TEST_F(TokensCommand, PrintsOneLinePerToken) {
     const std::string file = Write("a.pas", std::string("unit A;\r\n{x\ny}'\\\x01\t") + std::string("\0tail", 5));
-    const RunResult plain = RunQuorvel("tokens " + file);
-    EXPECT_EQ(plain.ExitCode, 0) << plain.Out;
+    const qvtest::TRunResult plain = RunQuorvel({"tokens", file});
+    EXPECT_EQ(plain.ExitCode, 0) << plain.Err;
     EXPECT_EQ(plain.Out,
               "tkUnit\t0\t4\t0\n"
               "tkBlank\t4\t1\t0\n"
@@ -60,8 +45,8 @@ TEST_F(TokensCommand, PrintsOneLinePerToken) {
               "tkUnterminatedString\t14\t4\t2\n"
               "tkEndOfText\t18\t0\t2\n");
 
-    const RunResult text = RunQuorvel("tokens --text " + file);
-    EXPECT_EQ(text.ExitCode, 0) << text.Out;
+    const qvtest::TRunResult text = RunQuorvel({"tokens", "--text", file});
+    EXPECT_EQ(text.ExitCode, 0) << text.Err;
     EXPECT_NE(text.Out.find("tkLineEnd\t7\t2\t0\t\\r\\n\n"), std::string::npos) << text.Out;
     EXPECT_NE(text.Out.find("tkCommentLineEnd\t11\t1\t2\t\\n\n"), std::string::npos) << text.Out;
     EXPECT_NE(text.Out.find("tkUnterminatedString\t14\t4\t2\t'\\\\\\x01\\t"), std::string::npos) << text.Out;
@@ -69,27 +54,29 @@ TEST_F(TokensCommand, PrintsOneLinePerToken) {
 }
 
 TEST_F(TokensCommand, EmptyFileGivesEndOfTextOnly) {
-    const RunResult r = RunQuorvel("tokens " + Write("empty.pas", ""));
+    const qvtest::TRunResult r = RunQuorvel({"tokens", Write("empty.pas", "")});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Out, "tkEndOfText\t0\t0\t0\n");
 }
 
 TEST_F(TokensCommand, UnreadableFileIsAnErrorNamingIt) {
     const std::string missing = (dir_ / "missing.pas").string();
-    const RunResult r = RunQuorvel("tokens " + missing);
+    const qvtest::TRunResult r = RunQuorvel({"tokens", missing});
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_NE(r.Out.find(missing), std::string::npos) << r.Out;
+    EXPECT_NE(r.Err.find(missing), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
 
-    const RunResult dir = RunQuorvel("tokens " + dir_.string());
+    const qvtest::TRunResult dir = RunQuorvel({"tokens", dir_.string()});
     EXPECT_EQ(dir.ExitCode, 1);
-    EXPECT_NE(dir.Out.find(dir_.string()), std::string::npos) << dir.Out;
+    EXPECT_NE(dir.Err.find(dir_.string()), std::string::npos) << dir.Err;
 }
 
 TEST_F(TokensCommand, UsageErrors) {
-    for (const char* args : {"tokens", "tokens --bogus x", "tokens a b"}) {
-        const RunResult r = RunQuorvel(args);
-        EXPECT_EQ(r.ExitCode, 2) << args;
-        EXPECT_NE(r.Out.find("usage: quorvel tokens [--text] FILE"), std::string::npos) << r.Out;
+    const std::vector<std::vector<std::string>> cases = {{"tokens"}, {"tokens", "--bogus", "x"}, {"tokens", "a", "b"}};
+    for (const auto& args : cases) {
+        const qvtest::TRunResult r = RunQuorvel(args);
+        EXPECT_EQ(r.ExitCode, 2) << args.size();
+        EXPECT_NE(r.Err.find("usage: quorvel tokens [--text] FILE"), std::string::npos) << r.Err;
     }
 }
 
