@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
-#include <regex>
 
 #include "host/HostModuleServices.h"
 #include "host/HostModules.h"
@@ -618,9 +617,53 @@ std::string LineText(const EditBuffer& buffer, int line) {
     return text;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// The words (lower-cased) and other characters of a line, blanks dropped.
+std::vector<std::string> Tokens(const std::string& line) {
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < line.size();) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (std::isalpha(c) || c == '_') {
+            size_t j = i;
+            std::string word;
+            while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) || line[j] == '_'))
+                word += char(std::tolower(static_cast<unsigned char>(line[j++])));
+            tokens.push_back(word);
+            i = j;
+        } else {
+            tokens.emplace_back(1, line[i++]);
+        }
+    }
+    return tokens;
+}
+
+bool IsRoutineWord(const std::string& w) {
+    return w == "procedure" || w == "function" || w == "constructor" || w == "destructor";
+}
+
+// "procedure TFoo.Bar": the class and the method; false for other lines.
+bool ImplementationHead(const std::vector<std::string>& t, std::string& cls, std::string& method) {
+    size_t i = !t.empty() && t[0] == "class" ? 1 : 0;
+    if (t.size() < i + 4 || !IsRoutineWord(t[i]) || t[i + 2] != ".") return false;
+    cls = t[i + 1];
+    method = t[i + 3];
+    return true;
+}
+
+// "procedure Bar" (no class in front of the name): the method.
+bool DeclarationHead(const std::vector<std::string>& t, std::string& method) {
+    size_t i = !t.empty() && t[0] == "class" ? 1 : 0;
+    if (t.size() < i + 2 || !IsRoutineWord(t[i]) || (t.size() > i + 2 && t[i + 2] == ".")) return false;
+    method = t[i + 1];
+    return true;
+}
+
+// "TFoo = class": the class.
+bool ClassHead(const std::vector<std::string>& t, std::string& cls) {
+    if (t.size() < 3 || t[1] != "=" || t[2] != "class") return false;
+    cls = t[0];
+    return true;
 }
 
 }  // namespace
@@ -631,11 +674,6 @@ std::string Lower(std::string s) {
 void THostEditView::ClassNavigate(int) {
     THostSourceEditor& ed = LiveEditor();
     const EditBuffer& buffer = ed.Buffer();
-    static const std::regex implHead(R"(^\s*(?:class\s+)?(procedure|function|constructor|destructor)\s+(\w+)\.(\w+))",
-                                     std::regex::icase);
-    static const std::regex declHead(R"(^\s*(?:class\s+)?(procedure|function|constructor|destructor)\s+(\w+)\b)",
-                                     std::regex::icase);
-    static const std::regex classHead(R"(^\s*(\w+)\s*=\s*class\b)", std::regex::icase);
     const int lines = buffer.LineCount();
     auto goTo = [&](int line) {
         const std::string text = LineText(buffer, line);
@@ -643,35 +681,24 @@ void THostEditView::ClassNavigate(int) {
         SetCursorPos({int16_t(first == std::string::npos ? 1 : first + 1), line});
         MoveViewToCursor();
     };
-    std::smatch m;
-    std::string here = LineText(buffer, cursor_.Line);
-    if (std::regex_search(here, m, implHead)) {
-        const std::string cls = Lower(m[2].str()), method = Lower(m[3].str());
-        std::string current;
+    std::string cls, method;
+    const std::vector<std::string> here = Tokens(LineText(buffer, cursor_.Line));
+    if (ImplementationHead(here, cls, method)) {
+        std::string current, c, m;
         for (int line = 1; line <= lines; ++line) {
-            const std::string text = LineText(buffer, line);
-            std::smatch c;
-            if (std::regex_search(text, c, classHead)) current = Lower(c[1].str());
-            else if (Lower(text).find("implementation") == 0) break;
-            else if (current == cls && std::regex_search(text, c, declHead) && Lower(c[2].str()) == method)
-                return goTo(line);
+            const std::vector<std::string> t = Tokens(LineText(buffer, line));
+            if (ClassHead(t, c)) current = c;
+            else if (!t.empty() && t[0] == "implementation") break;
+            else if (current == cls && DeclarationHead(t, m) && m == method) return goTo(line);
         }
         return;
     }
-    if (!std::regex_search(here, m, declHead)) return;
-    const std::string method = Lower(m[2].str());
-    std::string cls;
-    for (int line = cursor_.Line; line >= 1 && cls.empty(); --line) {
-        std::smatch c;
-        const std::string text = LineText(buffer, line);
-        if (std::regex_search(text, c, classHead)) cls = Lower(c[1].str());
-    }
+    if (!DeclarationHead(here, method)) return;
+    for (int line = cursor_.Line; line >= 1 && cls.empty(); --line) ClassHead(Tokens(LineText(buffer, line)), cls);
     if (cls.empty()) return;
     for (int line = 1; line <= lines; ++line) {
-        std::smatch c;
-        const std::string text = LineText(buffer, line);
-        if (std::regex_search(text, c, implHead) && Lower(c[2].str()) == cls && Lower(c[3].str()) == method)
-            return goTo(line);
+        std::string c, m;
+        if (ImplementationHead(Tokens(LineText(buffer, line)), c, m) && c == cls && m == method) return goTo(line);
     }
 }
 

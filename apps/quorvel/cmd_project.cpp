@@ -3,7 +3,8 @@
 // entry: Name<TAB>FullFileName, two blanks of indent per level, and
 // " {FormName}" after a unit that has a form.
 #include <ostream>
-#include <regex>
+#include <cctype>
+#include <sstream>
 #include <string>
 
 #include "apps/quorvel/Commands.h"
@@ -35,10 +36,13 @@ std::string FormNameOf(const std::string& unitFile) {
     } catch (const qv::Exception&) {
         return "";
     }
-    static const std::regex head(R"(^\s*(?:object|inherited|inline)\s+(\w+)\s*:)", std::regex::icase);
-    std::smatch match;
-    const std::string firstLine = text.substr(0, text.find('\n'));
-    return std::regex_search(firstLine, match, head) ? match[1].str() : "";
+    std::istringstream first(text.substr(0, text.find_first_of("\r\n")));
+    std::string keyword, name;
+    first >> keyword >> name;
+    for (char& c : keyword) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (keyword != "object" && keyword != "inherited" && keyword != "inline") return "";
+    name = name.substr(0, name.find(':'));
+    return name;
 }
 
 // The project's line, then its module entries (the project file itself is
