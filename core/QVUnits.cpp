@@ -7,6 +7,7 @@
 
 #include "core/QVExpert.h"
 #include "core/QVOTALib.h"
+#include "core/QVSplash.h"
 
 namespace qv {
 
@@ -17,6 +18,7 @@ struct TUnitStep {
 
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
+    {&QVSplash_Initialization, &QVSplash_Finalization},
     {nullptr, &QVOTALib_Finalization},
 };
 

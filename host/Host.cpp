@@ -250,6 +250,20 @@ void THostIDE::Startup() {
             else Report("Wizard library \"" + name + "\" is not listed as a file name; skipped");
         }
     }
+    // The splash window shows while the wizard libraries load (they may
+    // decorate it), and goes when they are all loaded.
+    struct TSplash {
+        TForm* Form;
+        ~TSplash() {
+            Form->Hide();
+            delete Form;
+        }
+    } splash{new TForm(app_)};
+    splash.Form->SetName("SplashScreen");
+    splash.Form->BorderStyle = TFormBorderStyle::bsNone;
+    splash.Form->Position = TPosition::poScreenCenter;
+    splash.Form->SetBounds(0, 0, 420, 260);
+    splash.Form->Show();
     for (auto& [name, path] : listed) LoadWizardLibrary(name, path);
     app_->ProcessMessages();
 }
