@@ -1,0 +1,180 @@
+// What counts as one comment: a run of comment pieces and the line ends
+// inside them, with nothing else between ("{a}{b}" and a comment over three
+// lines are one entry each).  Three kinds of pieces are not comments and stay
+// whole: a brace directive "{$X...}", a paren directive "(*$X...*)" (the
+// compiler reads both alike), and the later lines of either when it runs
+// over a line end.  A line comment's entry ends before its line end, so the
+// CR LF (or bare LF) after it stays.
+#include "sourcetools/QVCommentStriper.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/QVOTALib.h"
+#include "platform/Streams.h"
+
+namespace qv {
+
+QV_CLASS_IMPL(TComment, TPersistent)
+
+namespace {
+
+constexpr const char* kUnit = "QVCommentStriper";
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordChar(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; }
+
+// "(*" followed by "$" and an ASCII letter; Text is NUL-terminated.
+bool IsParenDirective(const char* text, int32_t start) {
+    return text[start + 2] == '$' && IsAsciiLetter(text[start + 3]);
+}
+
+// A memory stream whose bytes can be taken over without a copy.
+class TTextStream : public TMemoryStream {
+public:
+    std::string Take() {
+        pos_ = 0;
+        return std::move(data_);
+    }
+};
+
+// The to-do test on one entry: the first token after the opening delimiter,
+// read by a tokenizer that starts outside any comment (a "%" before it is
+// passed over).  Scratch holds the inner text, reused from entry to entry.
+bool TodoTest(std::string_view data, TPasTokenKind style, std::string& scratch) {
+    const size_t delimiter = style == tkBraceComment ? 1 : 2;
+    scratch.assign(data.substr(std::min(delimiter, data.size())));
+    TQVPasParser tester;
+    tester.SetText(scratch.c_str());
+    tester.NextSkipBlanks();
+    if (tester.Token().View() == "%") tester.Next();
+    return tester.Token().Kind == tkTodo;
+}
+
+}  // namespace
+
+bool CommentSeparatesTokens(char before, char after) {
+    if (IsWordChar(after) &&
+        (IsWordChar(before) || before == '$' || before == '#' || before == '&' || before == '%' || before == '^'))
+        return true;  // words, numbers, $hex, #char codes, &names, %binary, ^X
+    if ((IsAsciiDigit(before) && after == '.') || (before == '.' && IsAsciiDigit(after))) return true;  // 1.5
+    static constexpr const char* kPairs[] = {":=", "<=", ">=", "<>", "><", "..", "(*", "*)", "//", "(.", ".)",
+                                             "**", "+=", "-=", "*=", "/=", "<<", ">>", "''", "@@", "#$"};
+    for (const char* pair : kPairs)
+        if (pair[0] == before && pair[1] == after) return true;
+    return false;
+}
+
+bool TQVCommentStripEngine::IsTodoComment(std::string_view data, TPasTokenKind style) {
+    std::string scratch;
+    return TodoTest(data, style, scratch);
+}
+
+void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
+    comments_.clear();
+    pendingShift_.clear();
+    std::string scratch;
+    TQVPasParser parser;
+    parser.SetText(text);
+    parser.Next();
+    // Passes over the rest of a directive that is still open, and the token
+    // after it.
+    auto passDirective = [&] {
+        while (parser.CommentState() != cmNone && parser.Token().Kind != tkEndOfText) parser.Next();
+        parser.Next();
+    };
+    for (;;) {
+        const TQVPasToken& token = parser.Token();
+        if (token.Kind == tkEndOfText) break;
+        if (token.Kind == tkDirective || (token.Kind == tkParenComment && IsParenDirective(text, token.Start))) {
+            passDirective();
+            continue;
+        }
+        if (!IsCommentPiece(token.Kind) || token.Length == 0) {
+            parser.Next();
+            continue;
+        }
+        const int32_t begin = token.Start;
+        const TPasTokenKind style = token.Kind;
+        for (;;) {
+            const bool opensNew = parser.CommentState() == cmNone;
+            parser.Next();
+            const TPasTokenKind kind = parser.Token().Kind;
+            if (kind == tkCommentLineEnd) continue;
+            if (!IsCommentPiece(kind)) break;
+            if (opensNew && kind == tkParenComment && IsParenDirective(text, parser.Token().Start)) break;
+        }
+        // At the end of the text the token stands at the terminating NUL.
+        const int32_t end = std::min(parser.Token().Start, length);
+        const std::string_view data(text + begin, size_t(end - begin));
+        const bool isTodo = TodoTest(data, style, scratch);
+        if (isTodo && !RemoveTodo) continue;
+        const bool spacer = begin > 0 && end < length && CommentSeparatesTokens(text[begin - 1], text[end]);
+        comments_.emplace_back(isTodo, begin, end, data, spacer);
+    }
+}
+
+void TQVCommentStripEngine::ShiftAfter(int index) {
+    Assert(index >= 0 && index < int(comments_.size()), kUnit, __LINE__, "Comment Index out of range");
+    if (pendingShift_.empty()) pendingShift_.assign(comments_.size() + 1, 0);
+    pendingShift_[size_t(index) + 1] += comments_[size_t(index)].RemovedLength();
+}
+
+void TQVCommentStripEngine::SettleShifts() {
+    if (pendingShift_.empty()) return;
+    int32_t moved = 0;
+    for (size_t k = 0; k < comments_.size(); ++k) {
+        moved += pendingShift_[k];
+        comments_[k].BeginPos -= moved;
+        comments_[k].EndPos -= moved;
+    }
+    pendingShift_.clear();
+}
+
+const std::deque<TComment>& TQVCommentStripEngine::Comments() {
+    SettleShifts();
+    return comments_;
+}
+
+void TQVCommentStripEngine::ApplyDeletions(const Intf<IOTASourceEditor>& sourceEditor) {
+    // Each entry's offsets at its own deletion: its listed ones less the
+    // shifts pending for it, summed as the walk goes.
+    int32_t moved = 0;
+    for (size_t i = 0; i < comments_.size(); ++i) {
+        if (!pendingShift_.empty()) moved += pendingShift_[i];
+        const TComment& comment = comments_[i];
+        const int32_t begin = comment.BeginPos - moved;
+        const int32_t count = comment.EndPos - comment.BeginPos;
+        if (comment.Spacer) {
+            Intf<IOTAEditWriter> writer = GetUndoableWriter(sourceEditor);
+            writer->CopyTo(begin);
+            writer->DeleteTo(begin + count);
+            writer->Insert(" ");
+        } else {
+            DeleteEditorText(begin, count, sourceEditor);
+        }
+        ShiftAfter(int(i));
+    }
+    SettleShifts();
+}
+
+void TQVCommentStripEngine::StripEditor(const Intf<IOTASourceEditor>& sourceEditor) {
+    if (!sourceEditor) return;
+    if (OnCurrentFile) OnCurrentFile(sourceEditor->GetFileName());
+    CopySourceToClipboard(sourceEditor);
+    comments_.clear();
+    pendingShift_.clear();
+    text_.clear();
+    text_.shrink_to_fit();
+    TTextStream stream;
+    ReadSourceText(sourceEditor, &stream);
+    const int64_t length = stream.Size();
+    if (length > INT32_MAX - 1) throw Exception("Sorry, the text of " + sourceEditor->GetFileName() + " is too large");
+    stream.WriteBuffer("", 1);  // the tokenizer's end mark
+    text_ = stream.Take();
+    FindComments(text_.data(), int32_t(length));
+    ApplyDeletions(sourceEditor);
+}
+
+}  // namespace qv

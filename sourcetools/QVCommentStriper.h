@@ -1,0 +1,65 @@
+// The comment striper: removes the comments from the Pascal text of source
+// editors, one undoable edit per comment, and the expert whose command
+// "Comment Striper" chooses which editors to strip.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/QVExpert.h"
+#include "platform/ToolsAPI.h"
+#include "sourcetools/QVPasParser.h"
+#include "sourcetools/QVFrmComment.h"
+
+namespace qv {
+
+// Whether the two characters around a removed comment would run together
+// into one token (or start a comment) once the comment is gone.
+bool CommentSeparatesTokens(char before, char after);
+
+// The engine: finds the comments of one editor's text and deletes them.
+class TQVCommentStripEngine {
+public:
+    TQVCommentStripEngine() = default;
+    TQVCommentStripEngine(const TQVCommentStripEngine&) = delete;
+    TQVCommentStripEngine& operator=(const TQVCommentStripEngine&) = delete;
+    virtual ~TQVCommentStripEngine() = default;
+
+    // Remove to-do comments too; when false they stay in the text.
+    bool RemoveTodo = true;
+    // Told the file name of each editor as its strip begins.
+    std::function<void(const std::string&)> OnCurrentFile;
+
+    // Copies the editor's text to the clipboard, lists its comments and
+    // deletes them front to back.
+    void StripEditor(const Intf<IOTASourceEditor>& sourceEditor);
+    // Deletes every listed comment from the editor, one undo step each.
+    void ApplyDeletions(const Intf<IOTASourceEditor>& sourceEditor);
+    // After entry Index has gone, moves every later entry back by the bytes it
+    // took from the buffer.  Later entries' offsets are settled when the list
+    // is next read, so a run of shifts costs one pass in all.
+    void ShiftAfter(int index);
+
+    // Lists the comments of a NUL-terminated text of Length bytes (which must
+    // stay alive and unchanged while the list is used).
+    void FindComments(const char* text, int32_t length);
+    // The list, in text order, with every shift applied.
+    const std::deque<TComment>& Comments();
+    int CommentCount() const { return int(comments_.size()); }
+    // The to-do test on one comment's characters (its opening delimiter first).
+    static bool IsTodoComment(std::string_view data, TPasTokenKind style);
+
+private:
+    void SettleShifts();
+
+    std::deque<TComment> comments_;
+    // ShiftAfter's pending moves: entry k moves back by the sum of
+    // pendingShift_[0..k].  Empty when nothing is pending.
+    std::vector<int32_t> pendingShift_;
+    std::string text_;  // the text the entries' Data views
+};
+
+}  // namespace qv
