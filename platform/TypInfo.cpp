@@ -57,6 +57,17 @@ TPropertyBag& BagOf(TObject* obj) {
     return *bag;
 }
 
+void NoteReference(TObject* holder, TObject* target) {
+    auto* h = dynamic_cast<TComponent*>(holder);
+    auto* t = dynamic_cast<TComponent*>(target);
+    if (h && t && h != t) t->FreeNotification(h);
+}
+
+void ForgetReference(TPropertyBag& bag, const TObject* target) {
+    for (auto& [name, ref] : bag.Refs)
+        if (ref == target) ref = nullptr;
+}
+
 bool TPropInfo::Writable() const {
     switch (Kind) {
         case TTypeKind::tkFloat: return bool(SetFloat);
@@ -102,6 +113,15 @@ void RegisterClassName(TClass cls) {
         }
     }
     classes.push_back(cls);
+}
+
+void UnpublishClass(TClass cls) {
+    auto& reg = Registry();
+    std::erase(reg.classes, cls);
+    auto& info = const_cast<TClassInfo&>(*cls);
+    if (!info.Properties) return;
+    std::erase_if(reg.tables, [&](const std::unique_ptr<TPropertyTable>& t) { return t.get() == info.Properties; });
+    info.Properties = nullptr;
 }
 
 TClass FindClassName(std::string_view name) {

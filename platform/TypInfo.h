@@ -104,6 +104,11 @@ public:
     std::map<std::string, std::unique_ptr<TObject>> Owned;
 };
 TPropertyBag& BagOf(TObject* obj);  // EPropertyError when obj has none
+// When both are components, asks to tell holder when target is freed (so
+// its reference can be cleared).
+void NoteReference(TObject* holder, TObject* target);
+// Clears the bag's references to a component being freed.
+void ForgetReference(TPropertyBag& bag, const TObject* target);
 
 struct TPropInfo {
     std::string Name;
@@ -474,6 +479,7 @@ public:
         p.SetObj = [key, cls](TObject* o, TObject* v) {
             if (v && !v->InheritsFrom(cls)) throw EPropertyError(std::string("Invalid class for property: ") + cls->Name);
             BagOf(o).Refs[key] = v;
+            NoteReference(o, v);
         };
         Replace(std::move(p));
         return *this;
@@ -579,18 +585,29 @@ void TPublisher<C>::Replace(TPropInfo p) {
 }
 
 // Registers the published properties of class C (once, at load time).
+// The table and the class name are withdrawn when the library that
+// published them is unloaded (its accessors' code goes with it).
 #define QV_PUBLISHED(C)                                                              \
     static void QvPublish_##C(::qv::TPublisher<C>& p);                               \
-    static const bool qvPublished_##C = [] {                                         \
+    static const ::qv::TPublishedClass qvPublished_##C{[] {                          \
         ::qv::TPublisher<C> publisher(::qv::PropertyTable(C::StaticClass()));        \
         QvPublish_##C(publisher);                                                    \
         ::qv::RegisterClassName(&C::StaticClass());                                  \
-        return true;                                                                 \
-    }();                                                                             \
+        return &C::StaticClass();                                                    \
+    }()};                                                                            \
     static void QvPublish_##C([[maybe_unused]] ::qv::TPublisher<C>& p)
 
 // --- Classes by name.
 void RegisterClassName(TClass cls);
+// Drops the class's table and its name (a library being unloaded).
+void UnpublishClass(TClass cls);
+struct TPublishedClass {
+    TClass Class;
+    explicit TPublishedClass(TClass cls) : Class(cls) {}
+    TPublishedClass(const TPublishedClass&) = delete;
+    TPublishedClass& operator=(const TPublishedClass&) = delete;
+    ~TPublishedClass() { UnpublishClass(Class); }
+};
 // The registered class of that name (ASCII case ignored), or nil.
 TClass FindClassName(std::string_view name);
 std::vector<TClass> RegisteredClasses();
