@@ -1,5 +1,8 @@
 #include "platform/ActnList.h"
 
+#include "platform/ImgList.h"
+#include "platform/TypInfo.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -112,6 +115,28 @@ TCustomAction* TCustomActionList::FindByShortCut(TShortCut shortCut) const {
     for (TContainedAction* a : actions_)
         if (auto* ca = dynamic_cast<TCustomAction*>(a); ca && ca->ShortCut() == shortCut) return ca;
     return nullptr;
+}
+
+
+QV_PUBLISHED(TContainedAction) { p.Field("Category", &TContainedAction::Category); }
+
+QV_PUBLISHED(TAction) {
+    p.Prop("Caption", &TAction::Caption, &TAction::SetCaption);
+    p.Prop("Checked", &TAction::Checked, &TAction::SetChecked);
+    p.Prop("Enabled", &TAction::Enabled, &TAction::SetEnabled).Def(true);
+    p.Prop("HelpContext", &TAction::HelpContext, &TAction::SetHelpContext);
+    p.Prop("Hint", &TAction::Hint, &TAction::SetHint);
+    p.Prop("ImageIndex", &TAction::ImageIndex, &TAction::SetImageIndex).Def(-1);
+    p.Prop("ShortCut", &TAction::ShortCut, &TAction::SetShortCut).Type("TShortCut");
+    p.Prop("Visible", &TAction::Visible, &TAction::SetVisible).Def(true);
+    p.Field("OnExecute", &TAction::OnExecute);
+    p.Field("OnUpdate", &TAction::OnUpdate);
+    p.Creatable();
+}
+
+QV_PUBLISHED(TActionList) {
+    p.Field("Images", &TActionList::Images);
+    p.Creatable();
 }
 
 }  // namespace qv

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <string>
+#include <memory>
 #include <vector>
+
+#include "platform/StringList.h"
+#include "platform/ShortCuts.h"
 
 #include "platform/ActnList.h"
 #include "platform/Controls.h"
@@ -92,6 +96,103 @@ private:
     friend class TTabSheet;
     std::vector<TTabSheet*> pages_;
     TTabSheet* active_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+enum class TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
+QV_DECLARE_ENUM(TViewStyle)
+enum class TProgressBarOrientation : uint8_t { pbHorizontal, pbVertical };
+QV_DECLARE_ENUM(TProgressBarOrientation)
+enum class THKModifier : uint8_t { hkShift, hkCtrl, hkAlt, hkExt };
+QV_DECLARE_ENUM(THKModifier)
+enum class THKInvalidKey : uint8_t { hcNone, hcShift, hcCtrl, hcAlt, hcShiftCtrl, hcShiftAlt, hcCtrlAlt, hcShiftCtrlAlt };
+QV_DECLARE_ENUM(THKInvalidKey)
+
+class TListView;
+
+class TListColumn {
+public:
+    std::string Caption;
+    int Width = 50;
+    TAlignment Alignment = TAlignment::taLeftJustify;
+};
+
+// One row of a list view: its caption, the texts of the further columns,
+// and its check and selection state.
+class TListItem {
+public:
+    explicit TListItem(TListView* owner) : owner_(owner) {}
+    std::string Caption;
+    TStringList SubItems;
+    int ImageIndex = -1;
+    void* Data = nullptr;
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v);
+    bool Selected() const { return selected_; }
+    void SetSelected(bool v);
+    int Index() const;
+    TListView* Owner() const { return owner_; }
+
+private:
+    friend class TListView;
+    TListView* owner_;
+    bool checked_ = false, selected_ = false;
+};
+
+class TListView : public TWinControl {
+    QV_CLASS(TListView)
+public:
+    explicit TListView(TComponent* owner = nullptr);
+    ~TListView() override;
+
+    int ColumnCount() const { return int(columns_.size()); }
+    TListColumn& Column(int index) const { return *columns_.at(size_t(index)); }
+    TListColumn& AddColumn(const std::string& caption, int width = 50);
+
+    int ItemCount() const { return int(items_.size()); }
+    TListItem* Item(int index) const { return items_.at(size_t(index)).get(); }
+    TListItem* AddItem(const std::string& caption);
+    void DeleteItem(int index);
+    void ClearItems();
+    // The first selected item, or nil; selecting one item deselects the
+    // others unless MultiSelect is set.
+    TListItem* Selected() const;
+    void SetSelected(TListItem* item);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    TViewStyle ViewStyle = TViewStyle::vsIcon;
+    bool Checkboxes = false, MultiSelect = false, ReadOnly = false, RowSelect = false;
+    bool HideSelection = true;
+    TCustomImageList* SmallImages = nullptr;
+    TCustomImageList* LargeImages = nullptr;
+    TNotifyEvent OnChange;
+
+private:
+    friend class TListItem;
+    std::vector<std::unique_ptr<TListColumn>> columns_;
+    std::vector<std::unique_ptr<TListItem>> items_;
+};
+
+// An edit that shows a key combination; HotKey is a shortcut value.
+class THotKey : public TWinControl {
+    QV_CLASS(THotKey)
+public:
+    explicit THotKey(TComponent* owner = nullptr);
+    TShortCut HotKey = 0;
+    uint32_t Modifiers = 1u << unsigned(THKModifier::hkAlt);
+    uint32_t InvalidKeys = (1u << unsigned(THKInvalidKey::hcNone)) | (1u << unsigned(THKInvalidKey::hcShift));
+    TNotifyEvent OnChange;
+};
+
+class TProgressBar : public TWinControl {
+    QV_CLASS(TProgressBar)
+public:
+    explicit TProgressBar(TComponent* owner = nullptr);
+    int Min = 0, Max = 100, Position = 0, Step = 10;
+    bool Smooth = false;
+    TProgressBarOrientation Orientation = TProgressBarOrientation::pbHorizontal;
+    void StepIt();
 };
 
 }  // namespace qv

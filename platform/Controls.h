@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/TypInfo.h"
 
 namespace qv {
 
@@ -36,12 +39,29 @@ enum : unsigned {
 
 using TWndMethod = TEvent<TMessage&>;
 
-enum class TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum class TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+QV_DECLARE_ENUM(TAlign)
+enum class TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+QV_DECLARE_ENUM(TAnchorKind)
+enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+QV_DECLARE_ENUM(TAlignment)
+enum class TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+QV_DECLARE_ENUM(TBiDiMode)
+enum class TDragMode : uint8_t { dmManual, dmAutomatic };
+QV_DECLARE_ENUM(TDragMode)
+enum class TDragKind : uint8_t { dkDrag, dkDock };
+QV_DECLARE_ENUM(TDragKind)
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
+QV_DECLARE_ENUM(TBorderStyle)
+enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+QV_DECLARE_ENUM(TScrollStyle)
 
 class TWinControl;
 class TPopupMenu;
 
-class TControl : public TComponent {
+// Controls keep the published properties they do nothing with in their
+// property bag (TPropertyBag).
+class TControl : public TComponent, public TPropertyBag {
     QV_CLASS(TControl)
 public:
     explicit TControl(TComponent* owner = nullptr);
@@ -67,6 +87,10 @@ public:
     virtual void SetEnabled(bool enabled);
 
     TPopupMenu* PopupMenu = nullptr;
+    TColor Color = clBtnFace;
+    TFont* Font() const { return font_.get(); }
+    // True while the control uses its parent's font (the font is not written).
+    bool ParentFont() const;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     virtual void Click();
@@ -83,7 +107,28 @@ private:
     std::string caption_;
     bool visible_ = true;
     bool enabled_ = true;
+    std::unique_ptr<TFont> font_;
 };
+
+// The usual published properties of controls, in groups a class picks for
+// its table (PublishControl(PropertyTable(TButton::StaticClass()), ...)).
+enum TControlPropGroup : unsigned {
+    cpCaption = 1u << 0,    // Caption
+    cpAlign = 1u << 1,      // Align, Anchors, Constraints-free geometry helpers
+    cpColor = 1u << 2,      // Color, ParentColor
+    cpFont = 1u << 3,       // Font, ParentFont
+    cpHint = 1u << 4,       // Hint, ShowHint, ParentShowHint
+    cpTab = 1u << 5,        // TabOrder, TabStop
+    cpDrag = 1u << 6,       // DragCursor, DragKind, DragMode, OnDragDrop, ...
+    cpBiDi = 1u << 7,       // BiDiMode, ParentBiDiMode
+    cpCtl3D = 1u << 8,      // Ctl3D, ParentCtl3D
+    cpMouse = 1u << 9,      // OnClick, OnDblClick, OnMouseDown, OnMouseMove, OnMouseUp, OnContextPopup
+    cpKeys = 1u << 10,      // OnEnter, OnExit, OnKeyDown, OnKeyPress, OnKeyUp
+    cpStandard = cpAlign | cpColor | cpFont | cpHint | cpDrag | cpBiDi | cpMouse,
+    cpWindowed = cpStandard | cpTab | cpCtl3D | cpKeys,
+};
+void PublishControl(TPropertyTable& table, unsigned groups, TColor colorDefault = clBtnFace,
+                    bool tabStopDefault = false, bool parentColorDefault = false);
 
 class TWinControl : public TControl {
     QV_CLASS(TWinControl)

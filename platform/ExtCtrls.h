@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/Controls.h"
 
@@ -32,10 +33,57 @@ private:
     int64_t nextDue_ = 0;
 };
 
+enum class TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
+QV_DECLARE_ENUM(TBevelCut)
+enum class TBevelShape : uint8_t { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+QV_DECLARE_ENUM(TBevelShape)
+enum class TBevelStyle : uint8_t { bsLowered, bsRaised };
+QV_DECLARE_ENUM(TBevelStyle)
+enum class TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+QV_DECLARE_ENUM(TShapeType)
+
 class TCustomPanel : public TCustomControl {
     QV_CLASS(TCustomPanel)
 public:
     using TCustomControl::TCustomControl;
+    TBevelCut BevelInner = TBevelCut::bvNone;
+    TBevelCut BevelOuter = TBevelCut::bvRaised;
+    int BevelWidth = 1;
+    TAlignment Alignment = TAlignment::taCenter;
+};
+
+class TBevel : public TGraphicControl {
+    QV_CLASS(TBevel)
+public:
+    using TGraphicControl::TGraphicControl;
+    TBevelShape Shape = TBevelShape::bsBox;
+    TBevelStyle Style = TBevelStyle::bsLowered;
+};
+
+// A picture on a form.
+class TImage : public TGraphicControl {
+    QV_CLASS(TImage)
+public:
+    explicit TImage(TComponent* owner = nullptr) : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {}
+    TPicture* Picture() const { return picture_.get(); }
+    bool AutoSize = false, Center = false, Stretch = false, Transparent = false;
+
+private:
+    std::unique_ptr<TPicture> picture_;
+};
+
+class TShape : public TGraphicControl {
+    QV_CLASS(TShape)
+public:
+    using TGraphicControl::TGraphicControl;
+    TShapeType Shape = TShapeType::stRectangle;
+};
+
+class TPaintBox : public TGraphicControl {
+    QV_CLASS(TPaintBox)
+public:
+    using TGraphicControl::TGraphicControl;
+    TNotifyEvent OnPaint;
 };
 
 class TPanel : public TCustomPanel {

@@ -7,6 +7,7 @@
 #include "platform/ActnList.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Menus.h"
+#include "platform/TypInfo.h"
 
 namespace qv {
 
@@ -51,6 +52,29 @@ int TCustomForm::ShowModal() {
     SetVisible(false);
     ModalResult = result;
     return result;
+}
+
+static TControl* FindFlaggedControl(TWinControl* parent, const char* flag) {
+    for (TControl* c : parent->ControlList()) {
+        if (!c->Visible() || !c->Enabled()) continue;
+        const TPropInfo* p = GetPropInfo(c, flag);
+        if (p && p->Kind == TTypeKind::tkEnumeration && p->GetOrd(c) != 0) return c;
+        if (c->Is<TWinControl>())
+            if (TControl* inner = FindFlaggedControl(static_cast<TWinControl*>(c), flag)) return inner;
+    }
+    return nullptr;
+}
+
+bool TCustomForm::ClickDefaultButton() {
+    TControl* c = FindFlaggedControl(this, "Default");
+    if (c) c->Click();
+    return c != nullptr;
+}
+
+bool TCustomForm::ClickCancelButton() {
+    TControl* c = FindFlaggedControl(this, "Cancel");
+    if (c) c->Click();
+    return c != nullptr;
 }
 
 void TCustomForm::Close() {
@@ -216,5 +240,39 @@ bool TApplication::Run(const std::function<void()>& command) {
 }
 
 std::vector<TCustomForm*> TApplication::Forms() const { return forms_; }
+
+
+QV_DEFINE_ENUM(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin")
+QV_DEFINE_ENUM(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
+               "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter")
+QV_DEFINE_ENUM(TFormStyle, "fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop")
+QV_DEFINE_ENUM(TWindowState, "wsNormal", "wsMinimized", "wsMaximized")
+QV_DEFINE_ENUM(TBorderIcon, "biSystemMenu", "biMinimize", "biMaximize", "biHelp")
+
+QV_PUBLISHED(TCustomForm) {
+    PublishControl(PropertyTable(TCustomForm::StaticClass()), cpWindowed | cpCaption);
+    p.Prop("Visible", &TCustomForm::Visible, &TCustomForm::SetVisible).Def(false);
+    p.Field("ActiveControl", &TCustomForm::ActiveControl);
+    p.BagSet("BorderIcons", EnumTypeInfo<TBorderIcon>(), "TBorderIcons", 0x7);
+    p.Field("BorderStyle", &TCustomForm::BorderStyle).Def(int64_t(TFormBorderStyle::bsSizeable));
+    p.Field("ClientHeight", &TCustomForm::ClientHeight).NotStored();
+    p.Field("ClientWidth", &TCustomForm::ClientWidth).NotStored();
+    p.BagEnum("FormStyle", EnumTypeInfo<TFormStyle>());
+    p.BagBool("KeyPreview", false);
+    p.Field("Menu", &TCustomForm::Menu);
+    p.BagBool("OldCreateOrder", false).NoDefault();
+    p.Field("Position", &TCustomForm::Position);
+    p.BagInt("PixelsPerInch", 96).NoDefault();
+    p.BagBool("Scaled", true);
+    p.BagInt("TextHeight", 13).NoDefault();
+    p.BagEnum("WindowState", EnumTypeInfo<TWindowState>());
+    p.Field("OnCreate", &TCustomForm::OnCreate);
+    p.Field("OnShow", &TCustomForm::OnShow);
+    p.Field("OnClose", &TCustomForm::OnClose);
+    p.Field("OnDestroy", &TCustomForm::OnDestroy);
+    p.BagEvents({"OnActivate", "OnCloseQuery", "OnDeactivate", "OnHide", "OnPaint", "OnResize"});
+}
+
+QV_PUBLISHED(TForm) { p.Creatable(); }
 
 }  // namespace qv

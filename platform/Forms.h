@@ -36,7 +36,16 @@ enum : unsigned {
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 enum class TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum class TPosition : uint8_t { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
+QV_DECLARE_ENUM(TFormBorderStyle)
+enum class TPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+                                 poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+QV_DECLARE_ENUM(TPosition)
+enum class TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+QV_DECLARE_ENUM(TFormStyle)
+enum class TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
+QV_DECLARE_ENUM(TWindowState)
+enum class TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+QV_DECLARE_ENUM(TBorderIcon)
 
 class TCustomForm : public TWinControl {
     QV_CLASS(TCustomForm)
@@ -55,6 +64,11 @@ public:
     // returns its modal result.
     virtual int ShowModal();
     bool IsModal() const { return modal_; }
+    // What Enter and Escape do on the form: click the enabled, visible
+    // control whose published Default (Enter) or Cancel (Escape) is True.
+    // False when there is none.
+    bool ClickDefaultButton();
+    bool ClickCancelButton();
     void Close();
 
     TNotifyEvent OnCreate, OnShow, OnClose, OnDestroy;

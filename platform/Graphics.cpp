@@ -50,3 +50,84 @@ void TIcon::Assign(const TIcon& source) {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+QV_CLASS_IMPL(TFont, TPersistent)
+QV_CLASS_IMPL(TPicture, TPersistent)
+
+QV_DEFINE_ENUM(TFontStyle, "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+QV_DEFINE_ENUM(TFontPitch, "fpDefault", "fpVariable", "fpFixed")
+
+const TIdentMap& ColorIdents() {
+    static const TIdentMap map{{
+        {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
+        {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
+        {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow},
+        {"clBlue", clBlue}, {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite},
+        {"clScrollBar", clScrollBar}, {"clBackground", clBackground}, {"clActiveCaption", clActiveCaption},
+        {"clInactiveCaption", clSystemColor | 3}, {"clMenu", clSystemColor | 4}, {"clWindow", clWindow},
+        {"clWindowFrame", clSystemColor | 6}, {"clMenuText", clSystemColor | 7}, {"clWindowText", clWindowText},
+        {"clCaptionText", clSystemColor | 9}, {"clActiveBorder", clSystemColor | 10},
+        {"clInactiveBorder", clSystemColor | 11}, {"clAppWorkSpace", clSystemColor | 12},
+        {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText}, {"clBtnFace", clBtnFace},
+        {"clBtnShadow", clBtnShadow}, {"clGrayText", clGrayText}, {"clBtnText", clBtnText},
+        {"clInactiveCaptionText", clSystemColor | 19}, {"clBtnHighlight", clSystemColor | 20},
+        {"cl3DDkShadow", clSystemColor | 21}, {"cl3DLight", clSystemColor | 22}, {"clInfoText", clSystemColor | 23},
+        {"clInfoBk", clInfoBk}, {"clNone", clNone}, {"clDefault", clDefault},
+    }};
+    return map;
+}
+
+const TIdentMap& CharsetIdents() {
+    static const TIdentMap map{{
+        {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"MAC_CHARSET", 77},
+        {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129}, {"JOHAB_CHARSET", 130}, {"GB2312_CHARSET", 134},
+        {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161}, {"TURKISH_CHARSET", 162},
+        {"VIETNAMESE_CHARSET", 163}, {"HEBREW_CHARSET", 177}, {"ARABIC_CHARSET", 178}, {"BALTIC_CHARSET", 186},
+        {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222}, {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+    }};
+    return map;
+}
+
+const TIdentMap& CursorIdents() {
+    static const TIdentMap map{{
+        {"crDefault", 0}, {"crNone", -1}, {"crArrow", -2}, {"crCross", -3}, {"crIBeam", -4}, {"crSize", -22},
+        {"crSizeNESW", -6}, {"crSizeNS", -7}, {"crSizeNWSE", -8}, {"crSizeWE", -9}, {"crUpArrow", -10},
+        {"crHourGlass", -11}, {"crDrag", -12}, {"crNoDrop", -13}, {"crHSplit", -14}, {"crVSplit", -15},
+        {"crMultiDrag", -16}, {"crSQLWait", -17}, {"crNo", -18}, {"crAppStart", -19}, {"crHelp", -20},
+        {"crHandPoint", -21}, {"crSizeAll", -22},
+    }};
+    return map;
+}
+
+int TFont::Size() const { return -(Height * 72 - (Height < 0 ? 48 : -48)) / 96; }
+void TFont::SetSize(int points) { Height = -((points * 96 + 36) / 72); }
+
+void TFont::Assign(const TFont& o) {
+    Name = o.Name;
+    Height = o.Height;
+    Color = o.Color;
+    Style = o.Style;
+    Charset = o.Charset;
+    Pitch = o.Pitch;
+}
+
+bool TFont::operator==(const TFont& o) const {
+    return Name == o.Name && Height == o.Height && Color == o.Color && Style == o.Style && Charset == o.Charset &&
+           Pitch == o.Pitch;
+}
+
+QV_PUBLISHED(TFont) {
+    p.Field("Charset", &TFont::Charset).Type("TFontCharset").Range(0, 255).Idents(CharsetIdents()).NoDefault();
+    p.Field("Color", &TFont::Color).Type("TColor").Idents(ColorIdents()).NoDefault();
+    p.Field("Height", &TFont::Height).NoDefault();
+    p.Field("Name", &TFont::Name);
+    p.Field("Pitch", &TFont::Pitch);
+    p.Prop("Size", &TFont::Size, &TFont::SetSize).NotStored();
+    p.SetField("Style", &TFont::Style, EnumTypeInfo<TFontStyle>(), "TFontStyles").NoDefault();
+}
+
+QV_PUBLISHED(TPicture) {}
+
+}  // namespace qv

@@ -1,5 +1,7 @@
 #include "platform/ImgList.h"
 
+#include "platform/TypInfo.h"
+
 #include "platform/Graphics.h"
 
 namespace qv {
@@ -15,6 +17,13 @@ int TCustomImageList::AddIcon(const TIcon& icon) {
 
 void TCustomImageList::Delete(int index) {
     if (index >= 0 && index < Count()) images_.erase(images_.begin() + index);
+}
+
+
+QV_PUBLISHED(TImageList) {
+    p.Field("Height", &TImageList::Height).Def(16);
+    p.Field("Width", &TImageList::Width).Def(16);
+    p.Creatable();
 }
 
 }  // namespace qv

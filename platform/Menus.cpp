@@ -1,5 +1,8 @@
 #include "platform/Menus.h"
 
+#include "platform/ImgList.h"
+#include "platform/TypInfo.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -150,6 +153,30 @@ void TPopupMenu::Popup(int x, int y) {
     PopupX = x;
     PopupY = y;
     if (OnPopup) OnPopup(this);
+}
+
+
+QV_PUBLISHED(TMenuItem) {
+    p.Prop("Action", &TMenuItem::Action, &TMenuItem::SetAction);
+    p.Prop("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
+    p.Prop("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked);
+    p.Prop("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Def(true);
+    p.BagInt("GroupIndex", 0, "Byte").Range(0, 255);
+    p.Field("HelpContext", &TMenuItem::HelpContext);
+    p.Field("Hint", &TMenuItem::Hint);
+    p.Prop("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Def(-1);
+    p.BagBool("RadioItem", false);
+    p.Prop("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Type("TShortCut");
+    p.Prop("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Def(true);
+    p.Field("OnClick", &TMenuItem::OnClick);
+    p.Creatable();
+}
+
+QV_PUBLISHED(TMenu) { p.Field("Images", &TMenu::Images); }
+QV_PUBLISHED(TMainMenu) { p.Creatable(); }
+QV_PUBLISHED(TPopupMenu) {
+    p.Field("OnPopup", &TPopupMenu::OnPopup);
+    p.Creatable();
 }
 
 }  // namespace qv
