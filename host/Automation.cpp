@@ -456,9 +456,13 @@ void TAutomationRunner::Execute(const TScriptLine& line) {
     } else if (c == "select") {
         Intf<IOTAEditView> view = TopView(line);
         Intf<IOTASourceEditor> buffer = view->GetBuffer();
-        buffer->SetBlockType(a.size() == 5 ? BlockStyleFromName(a[4]) : btNonInclusive);
-        buffer->SetBlockStart({int16_t(StrToInt(a[1]) - 1), StrToInt(a[0])});
-        buffer->SetBlockAfter({int16_t(StrToInt(a[3]) - 1), StrToInt(a[2])});
+        const TOTABlockType style = a.size() == 5 ? BlockStyleFromName(a[4]) : btNonInclusive;
+        buffer->SetBlockType(style);
+        // A column block's character positions are its columns; the others
+        // count the character index from 0.
+        const int shift = style == btColumn ? 0 : 1;
+        buffer->SetBlockStart({int16_t(StrToInt(a[1]) - shift), StrToInt(a[0])});
+        buffer->SetBlockAfter({int16_t(StrToInt(a[3]) - shift), StrToInt(a[2])});
         buffer->SetBlockVisible(true);
         view->SetCursorPos({int16_t(StrToInt(a[3])), StrToInt(a[2])});
     } else if (c == "type") {

@@ -384,10 +384,20 @@ THostEditView* THostSourceEditor::View(int index) const {
     return index >= 0 && index < int(views_.size()) ? views_[size_t(index)].get() : nullptr;
 }
 
-TOTACharPos THostSourceEditor::GetBlockStart() { return {int16_t(blockBegin_.Col - 1), blockBegin_.Line}; }
-void THostSourceEditor::SetBlockStart(const TOTACharPos& pos) { blockBegin_ = {int16_t(pos.CharIndex + 1), pos.Line}; }
-TOTACharPos THostSourceEditor::GetBlockAfter() { return {int16_t(blockEnd_.Col - 1), blockEnd_.Line}; }
-void THostSourceEditor::SetBlockAfter(const TOTACharPos& pos) { blockEnd_ = {int16_t(pos.CharIndex + 1), pos.Line}; }
+// A column block's character positions name its columns as the cursor
+// counts them (from 1): CharIndex is the first column of the start and the
+// last column of the end, both in the block.  Other blocks count the
+// character index from 0.
+int16_t THostSourceEditor::ColumnOfCharIndex(int16_t charIndex) const {
+    return blockStyle_ == btColumn ? charIndex : int16_t(charIndex + 1);
+}
+int16_t THostSourceEditor::CharIndexOfColumn(int16_t col) const {
+    return blockStyle_ == btColumn ? col : int16_t(col - 1);
+}
+TOTACharPos THostSourceEditor::GetBlockStart() { return {CharIndexOfColumn(blockBegin_.Col), blockBegin_.Line}; }
+void THostSourceEditor::SetBlockStart(const TOTACharPos& pos) { blockBegin_ = {ColumnOfCharIndex(pos.CharIndex), pos.Line}; }
+TOTACharPos THostSourceEditor::GetBlockAfter() { return {CharIndexOfColumn(blockEnd_.Col), blockEnd_.Line}; }
+void THostSourceEditor::SetBlockAfter(const TOTACharPos& pos) { blockEnd_ = {ColumnOfCharIndex(pos.CharIndex), pos.Line}; }
 
 size_t THostSourceEditor::EditPosToOffset(const TOTAEditPos& pos) const {
     return buffer_.EditPosToOffset({std::max<int>(1, pos.Col), std::max(1, pos.Line)});
@@ -412,9 +422,12 @@ std::vector<std::pair<size_t, size_t>> THostSourceEditor::BlockRanges() {
     const size_t size = buffer_.Size();
     switch (blockStyle_) {
         case btColumn: {
+            // Columns c1 to c2 of every line, both included; nothing when
+            // the two ends are in the same column.
             const int c1 = std::min(a.Col, b.Col), c2 = std::max(a.Col, b.Col);
+            if (c1 == c2) break;
             for (int line = a.Line; line <= b.Line && line <= buffer_.LineCount(); ++line) {
-                size_t from = buffer_.EditPosToOffset({c1, line}), to = buffer_.EditPosToOffset({c2, line});
+                size_t from = buffer_.EditPosToOffset({c1, line}), to = buffer_.EditPosToOffset({c2 + 1, line});
                 ranges.emplace_back(from, to);
             }
             break;

@@ -117,7 +117,11 @@ public:
     void CloseViews();
     THostEditView* View(int index) const;
 
-    // The block, shared by the buffer's views, as edit positions.
+    // The block, shared by the buffer's views, as edit positions.  A column
+    // block covers the columns from the begin's to the end's on every line
+    // between them, both columns included; one whose ends share a column
+    // covers nothing.  Its character positions (GetBlockStart/After) carry
+    // the columns unchanged, counted from 1.
     TOTAEditPos BlockBegin() const { return blockBegin_; }
     TOTAEditPos BlockEnd() const { return blockEnd_; }
     void SetBlockBegin(const TOTAEditPos& pos) { blockBegin_ = pos; }
@@ -132,6 +136,8 @@ public:
     TOTAEditPos OffsetToEditPos(size_t offset) const;
 
 private:
+    int16_t ColumnOfCharIndex(int16_t charIndex) const;
+    int16_t CharIndexOfColumn(int16_t col) const;
     THostModule* module_;
     std::string fileName_;
     EditBuffer buffer_;

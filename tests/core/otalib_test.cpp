@@ -211,9 +211,9 @@ TEST_F(OTAHost, EditorTextCursorAndClipboard) {
     EXPECT_EQ(GetCursorOffset(nullptr), view->CharPosToPos({4, 2}));
 
     // Copying keeps the cursor and the block as they were.
-    TOTA::SetBlockStart({0, 3});
-    TOTA::SetBlockAfter({2, 3});
     view->GetBlock()->SetStyle(btColumn);
+    TOTA::SetBlockStart({1, 3});
+    TOTA::SetBlockAfter({2, 3});
     CopySourceToClipboard(editor);
     EXPECT_EQ(Clipboard().AsText(), Text(editor));
     EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{5, 2}));

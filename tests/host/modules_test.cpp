@@ -239,7 +239,8 @@ TEST_F(Editor, BlockTextInEachStyle) {
         {btNonInclusive, {3, 1}, {2, 2}, "cdef\r\ng"},
         {btInclusive, {3, 1}, {2, 2}, "cdef\r\ngh"},
         {btLine, {3, 1}, {2, 2}, "abcdef\r\nghijkl\r\n"},
-        {btColumn, {2, 1}, {4, 3}, "bc\r\nhi\r\nno\r\n"},
+        {btColumn, {2, 1}, {4, 3}, "bcd\r\nhij\r\nnop\r\n"},  // both end columns included
+        {btColumn, {2, 1}, {2, 3}, ""},                            // ends in one column
         {btNonInclusive, {2, 2}, {3, 1}, "cdef\r\ng"},  // ends given backwards
     };
     Intf<IOTAEditBlock> block = view_->GetBlock();
@@ -280,7 +281,7 @@ TEST_F(Editor, InsertTextReplacesTheBlockAsOneUndoStep) {
     block->EndBlock();
     pos->Move(2, 2);
     pos->InsertText("''");
-    EXPECT_EQ(Text(), "adef\r\ng''jkl\r\n");
+    EXPECT_EQ(Text(), "aef\r\ng''kl\r\n");
 }
 
 TEST_F(Editor, PositionsBookmarksAndLocalMenu) {
