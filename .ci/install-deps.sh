@@ -4,9 +4,9 @@
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev)
-# Real inputs for the tests: the Free Pascal sources and Lazarus form files;
+# Real inputs for the tests: the Free Pascal compiler and sources, Lazarus form files;
 # clang for the fuzz targets.
-test_pkgs=(fpc-source lazarus-src clang libclang-rt-14-dev)
+test_pkgs=(fp-compiler fpc-source lazarus-src clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")

@@ -1,0 +1,183 @@
+// The Free Pascal compiler as an oracle: a unit that compiled before the
+// strip compiles after it to the same object code (no debug information).
+// Units are taken from the Free Pascal sources, as they are (LF) and with
+// CR LF line ends, with a unit of our own whose comments sit between tokens
+// and around "(*$" directives.  A unit that did not compile before is
+// passed over.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "host/Host.h"
+#include "host/HostEditor.h"
+#include "host/HostModuleServices.h"
+#include "platform/Registry.h"
+#include "sourcetools/QVCommentStriper.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFpcPackages = "/usr/share/fpcsrc/3.2.2/packages";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+bool HasFpc() { return std::system("fpc -iV >/dev/null 2>&1") == 0; }
+
+class FpcOracle {
+public:
+    FpcOracle() {
+        dir_ = fs::temp_directory_path() / ("qvstrip-fpc-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        THostOptions options;
+        options.RegistryPath = (dir_ / "registry.reg").string();
+        options.LoadWizards = false;
+        host_ = std::make_unique<THostIDE>(options);
+    }
+    ~FpcOracle() {
+        host_.reset();
+        RegistryClose();
+        fs::remove_all(dir_);
+    }
+
+    // Compiles Text as Unit (the name the file had) in a folder of its own,
+    // finding includes and sibling units in SourceDir; the object code, or
+    // nothing when it did not compile.
+    std::optional<std::string> Compile(const std::string& text, const fs::path& unit, const fs::path& sourceDir) {
+        const fs::path out = dir_ / ("c" + std::to_string(++compiles_));
+        fs::create_directories(out);
+        WriteFile(out / unit.filename(), text);
+        const std::string command = "cd '" + out.string() + "' && fpc -v0 -g- -FU. -Fu'" + sourceDir.string() +
+                                    "' -Fi'" + sourceDir.string() + "' '" + unit.filename().string() +
+                                    "' >compile.log 2>&1";
+        std::optional<std::string> object;
+        if (std::system(command.c_str()) == 0) {
+            const fs::path o = out / unit.filename().replace_extension(".o");
+            if (fs::exists(o)) object = ReadFile(o);
+        }
+        fs::remove_all(out);
+        return object;
+    }
+
+    std::string Strip(const std::string& text) {
+        const fs::path file = dir_ / ("Strip" + std::to_string(++strips_) + ".pas");
+        WriteFile(file, text);
+        Intf<IOTAModule> module = host_->Modules().OpenModule(file.string());
+        Intf<IOTASourceEditor> editor = Supports<IOTASourceEditor>(module->GetModuleFileEditor(0));
+        engine_.StripEditor(editor);
+        std::string stripped = dynamic_cast<THostSourceEditor*>(editor.get())->Buffer().Text();
+        module->Close();
+        return stripped;
+    }
+
+    // Checks one unit in both line-end forms; false when it did not compile
+    // before the strip.
+    bool Check(const fs::path& unit) {
+        bool compiled = false;
+        const std::string lf = ReadFile(unit);
+        for (const std::string& text : {lf, WithCrLf(lf)}) {
+            const char* form = text.size() == lf.size() ? "LF" : "CR LF";
+            std::optional<std::string> before = Compile(text, unit, unit.parent_path());
+            if (!before) continue;
+            compiled = true;
+            const std::string stripped = Strip(text);
+            TQVCommentStripEngine finder;
+            finder.FindComments(text.c_str(), int32_t(text.size()));
+            if (finder.CommentCount() > 0)
+                EXPECT_LT(stripped.size(), text.size()) << unit << " (" << form << "): no comment removed";
+            std::optional<std::string> after = Compile(stripped, unit, unit.parent_path());
+            EXPECT_TRUE(after.has_value()) << unit << " (" << form << ") no longer compiles after the strip";
+            if (after) {
+                EXPECT_TRUE(*after == *before) << unit << " (" << form << ") compiles to other code after the strip";
+            }
+        }
+        return compiled;
+    }
+
+private:
+    fs::path dir_;
+    std::unique_ptr<THostIDE> host_;
+    TQVCommentStripEngine engine_;
+    int compiles_ = 0, strips_ = 0;
+};
+
+std::vector<fs::path> PackageUnits() {
+    std::vector<fs::path> units;
+    if (!fs::exists(kFpcPackages)) return units;
+    for (const auto& package : fs::directory_iterator(kFpcPackages)) {
+        const fs::path src = package.path() / "src";
+        if (!fs::is_directory(src)) continue;
+        for (const auto& entry : fs::directory_iterator(src)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".pp" || ext == ".pas")) units.push_back(entry.path());
+        }
+    }
+    std::sort(units.begin(), units.end());
+    return units;
+}
+
+// Every Step-th unit, and the first few that hold "(*$" or a to-do comment
+// or a comment right between two words.
+std::vector<fs::path> Sample(size_t step, size_t perFeature) {
+    std::vector<fs::path> all = PackageUnits(), chosen;
+    size_t parens = 0, todos = 0, between = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string text = ReadFile(all[i]);
+        bool take = i % step == 0;
+        if (parens < perFeature && text.find("(*$") != std::string::npos) take = true, ++parens;
+        if (todos < perFeature && (text.find("TODO") != std::string::npos || text.find("ToDo") != std::string::npos))
+            take = true, ++todos;
+        TQVCommentStripEngine finder;
+        finder.FindComments(text.c_str(), int32_t(text.size()));
+        const bool spacer = std::any_of(finder.Comments().begin(), finder.Comments().end(),
+                                        [](const TComment& c) { return c.Spacer; });
+        if (between < perFeature && spacer) take = true, ++between;
+        if (take) chosen.push_back(all[i]);
+    }
+    return chosen;
+}
+
+void RunSample(size_t step, size_t perFeature, size_t atLeast) {
+    if (!HasFpc()) GTEST_SKIP() << "fpc is not installed";
+    FpcOracle oracle;
+    EXPECT_TRUE(oracle.Check(fs::path(QV_STRIP_FIXTURES) / "StripSample.pas")) << "StripSample.pas does not compile";
+    size_t compiled = 0;
+    for (const fs::path& unit : Sample(step, perFeature)) compiled += oracle.Check(unit);
+    ::testing::Test::RecordProperty("UnitsCompiled", int(compiled));
+    EXPECT_GE(compiled, atLeast) << "too few units of the sample compiled";
+}
+
+TEST(FpcOracle, Sample) { RunSample(400, 2, 3); }
+
+TEST(FpcOracleLong, LargerSample) { RunSample(15, 10, 30); }
+
+}  // namespace
+}  // namespace qv
