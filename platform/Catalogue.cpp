@@ -319,7 +319,22 @@ struct TCatalogue {
 
 TCatalogue& Catalogue();
 
+// Platform classes that publish nothing of their own but are the
+// ancestors palette classes name; known by name so described classes can
+// derive from them and ancestry reads as in the IDE.
+void RegisterPlatformAncestors() {
+    for (TClass cls : {&TWinControl::StaticClass(), &TCustomControl::StaticClass(), &TGraphicControl::StaticClass(),
+                       &TButtonControl::StaticClass(), &TCustomCheckBox::StaticClass(), &TCustomLabel::StaticClass(),
+                       &TCustomEdit::StaticClass(), &TCustomMemo::StaticClass(), &TCustomGroupBox::StaticClass(),
+                       &TCustomListControl::StaticClass(), &TCustomComboBox::StaticClass(),
+                       &TCustomListBox::StaticClass(), &TCustomPanel::StaticClass(),
+                       &TCustomImageList::StaticClass(), &TBasicAction::StaticClass(),
+                       &TCustomAction::StaticClass(), &TCustomActionList::StaticClass()})
+        if (!FindClassName(cls->Name)) RegisterClassName(cls);
+}
+
 void BuildCatalogue(TCatalogue& cat) {
+    RegisterPlatformAncestors();
     for (const TDescription& d : kCatalogue) {
         TClass cls = FindClassName(d.Name);
         if (!cls && d.Parent) {
@@ -423,6 +438,12 @@ void AddNamedMethod(TClass cls, const std::string& name) {
     auto id = std::make_shared<std::string>(name);
     e.DataOf = [id](TObject*) -> void* { return id.get(); };
     PropertyTable(*cls).Methods.push_back(std::move(e));
+}
+
+bool IsCreatableClass(TClass cls) {
+    if (!cls || !cls->InheritsFrom(&TComponent::StaticClass())) return false;
+    if (IsRunTimeClass(cls)) return true;
+    return cls->Properties && cls->Properties->Create;
 }
 
 bool IsRunTimeClass(TClass cls) {

@@ -52,6 +52,10 @@ void AddNamedMethod(TClass cls, const std::string& name);
 // classes): their published methods are names without code.
 bool IsRunTimeClass(TClass cls);
 
+// True when CreateComponent can make an object of the class (platform
+// classes that are only ancestors, such as TWinControl, cannot).
+bool IsCreatableClass(TClass cls);
+
 // Creates a component of the class (catalogue, run-time or generic) with
 // the owner; EComponentError when the class cannot be created.
 TComponent* CreateComponent(TClass cls, TComponent* owner);

@@ -7,6 +7,7 @@
 #include "platform/ComCtrls.h"
 #include "platform/Controls.h"
 #include "platform/Menus.h"
+#include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
@@ -243,7 +244,7 @@ public:
         TClass rootClass = options_.RootClass;
         if (!rootClass) {
             TClass known = FindCatalogueClass(rootNode.ClassName);
-            if (known && !IsGenericClass(known) && known->InheritsFrom(&TComponent::StaticClass())) {
+            if (known && !IsGenericClass(known) && IsCreatableClass(known)) {
                 rootClass = known;
             } else {
                 std::string parent = DeclaredParentClass(options_.UnitSource, rootNode.ClassName);
@@ -268,6 +269,7 @@ private:
 
     TComponent* Create(TClass cls, TComponent* owner, const TFormNode& node, TComponent* streamParent) {
         current_ = node.Name;
+        currentNode_ = form_.nextSeq_;
         property_.clear();
         TComponent* c = CreateComponent(cls, owner);
         if (!form_.root_) form_.root_ = c;  // freed with the root from here on
@@ -294,7 +296,7 @@ private:
     void ReadChildren(const TFormNode& node, TComponent* parent, TComponent* owner) {
         for (const TFormNode& childNode : node.Children) {
             TClass cls = FindCatalogueClass(childNode.ClassName);
-            if (!cls || !cls->InheritsFrom(&TComponent::StaticClass())) cls = GenericClass(childNode.ClassName);
+            if (!IsCreatableClass(cls) || IsGenericClass(cls)) cls = GenericClass(childNode.ClassName);
             TComponent* child = Create(cls, owner, childNode, parent);
             Nest(child, parent);
             ReadChildren(childNode, child, childNode.IsInline() ? child : owner);
@@ -390,6 +392,7 @@ private:
             auto& info = form_.info_[d.Component];
             const auto& [name, value] = info.Original[d.Entry];
             current_ = d.Component->Name();
+            currentNode_ = info.Seq;
             property_ = name;
             if (value.Kind == TFormValueKind::Nil) {
                 if (d.Prop->Kind == TTypeKind::tkClass) d.Prop->SetObj(d.Object, nullptr);
@@ -437,6 +440,7 @@ private:
 
 public:
     std::string current_, property_;
+    uint64_t currentNode_ = 0;  // the component's place in file order (the root is 0)
     std::vector<TComponent*> owned_;  // created without an owner besides the root
 
 private:
@@ -446,8 +450,68 @@ private:
     std::vector<TDeferred> deferred_;
 };
 
+namespace {
+
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The line of a text form file holding the header of the node-th component
+// (in file order) or, when property is given, that component's property.
+// 0 when it cannot be told.
+int LineOf(std::string_view text, uint64_t node, const std::string& property) {
+    int line = 0;
+    uint64_t headers = 0;
+    bool inNode = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view s = text.substr(at, end - at);
+        at = end + 1;
+        ++line;
+        size_t first = s.find_first_not_of(" \t");
+        if (first == std::string_view::npos) continue;
+        s.remove_prefix(first);
+        size_t word = 0;
+        while (word < s.size() && IsIdentChar(s[word])) ++word;
+        std::string head = UpperCase(s.substr(0, word));
+        bool header = (head == "OBJECT" || head == "INHERITED" || head == "INLINE") && word < s.size() &&
+                      (s[word] == ' ' || s[word] == '\t');
+        if (header) {
+            if (inNode) return 0;  // the property was not found before the next component
+            if (headers++ == node) {
+                if (property.empty()) return line;
+                inNode = true;
+            }
+            continue;
+        }
+        if (inNode && SameText(s.substr(0, word), property.substr(0, property.find('.')))) {
+            std::string_view rest = s.substr(word);
+            if (property.find('.') != std::string::npos) {
+                std::string dotted = UpperCase(s.substr(0, s.find_first_of(" =")));
+                if (dotted != UpperCase(property)) continue;
+                rest = s.substr(dotted.size());
+            }
+            size_t eq = rest.find_first_not_of(" \t");
+            if (eq != std::string_view::npos && rest[eq] == '=') return line;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<TLiveForm> TLiveForm::LoadText(std::string_view bytes, const std::string& fileName,
+                                               const TFormLoadOptions& options) {
+    TFormDocument doc = ReadForm(bytes, fileName);
+    return LoadFrom(doc, fileName, options, doc.Format == TFormFormat::Text ? bytes : std::string_view{});
+}
+
 std::unique_ptr<TLiveForm> TLiveForm::Load(const TFormDocument& doc, const std::string& fileName,
                                            const TFormLoadOptions& options) {
+    return LoadFrom(doc, fileName, options, {});
+}
+
+std::unique_ptr<TLiveForm> TLiveForm::LoadFrom(const TFormDocument& doc, const std::string& fileName,
+                                               const TFormLoadOptions& options, std::string_view text) {
     std::unique_ptr<TLiveForm> form(new TLiveForm);
     form->fileName_ = fileName;
     form->doc_ = doc;
@@ -461,13 +525,22 @@ std::unique_ptr<TLiveForm> TLiveForm::Load(const TFormDocument& doc, const std::
         for (TComponent* c : reader.owned_) delete c;
         std::string where = reader.current_.empty() ? "the form" : reader.current_;
         if (!reader.property_.empty()) where += "." + reader.property_;
-        throw EFormFileError(fileName + ": " + where + ": " + e.what(), fileName);
+        int line = text.empty() ? 0 : LineOf(text, reader.currentNode_, reader.property_);
+        if (line == 0 && !text.empty()) line = LineOf(text, reader.currentNode_, {});
+        std::string file = line > 0 ? fileName + "(" + std::to_string(line) + ")" : fileName;
+        throw EFormFileError(file + ": " + where + ": " + e.what(), fileName, line);
     }
     return form;
 }
 
 std::unique_ptr<TLiveForm> TLiveForm::LoadFile(const std::string& path, const TFormLoadOptions& options) {
-    return Load(ReadFormFile(path), path, options);
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const std::exception& e) {
+        throw EFormFileError(path + ": cannot read file: " + e.what(), path);
+    }
+    return LoadText(bytes, path, options);
 }
 
 TLiveForm::~TLiveForm() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Classes.h"
@@ -37,6 +38,10 @@ public:
     // and the property on a bad value (nothing is left half built).
     static std::unique_ptr<TLiveForm> Load(const TFormDocument& doc, const std::string& fileName,
                                            const TFormLoadOptions& options = {});
+    // The same from the bytes of a form file; errors in a text file also
+    // give the line ("Unit1.dfm(12): Button1.Left: ...").
+    static std::unique_ptr<TLiveForm> LoadText(std::string_view bytes, const std::string& fileName,
+                                               const TFormLoadOptions& options = {});
     static std::unique_ptr<TLiveForm> LoadFile(const std::string& path, const TFormLoadOptions& options = {});
     ~TLiveForm();
     TLiveForm(const TLiveForm&) = delete;
@@ -64,6 +69,8 @@ public:
 
 private:
     TLiveForm() = default;
+    static std::unique_ptr<TLiveForm> LoadFrom(const TFormDocument& doc, const std::string& fileName,
+                                               const TFormLoadOptions& options, std::string_view text);
     struct TInfo {
         uint8_t Flags = 0;
         int64_t ChildPos = 0;
