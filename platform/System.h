@@ -165,7 +165,7 @@ IInterface* InterfaceIdentity(const Intf<U>& obj) {
 template <class... Is, class Self>
 void* QueryOneOf(Self* self, const TGUID& iid) {
     void* found = nullptr;
-    ((found == nullptr && iid == Is::IID ? (found = static_cast<Is*>(self), true) : false), ...);
+    ((found == nullptr && iid == Is::IID ? void(found = static_cast<Is*>(self)) : void()), ...);
     if (found) self->_AddRef();
     return found;
 }
