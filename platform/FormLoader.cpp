@@ -280,6 +280,7 @@ private:
         auto& info = form_.info_[c];
         info.Flags = node.Flags;
         info.ChildPos = node.ChildPos;
+        info.ClassName = node.ClassName;
         info.StreamParent = streamParent;
         info.Seq = form_.nextSeq_++;
         info.Original = node.Properties;
@@ -299,7 +300,13 @@ private:
             if (!IsCreatableClass(cls) || IsGenericClass(cls)) cls = GenericClass(childNode.ClassName);
             TComponent* child = Create(cls, owner, childNode, parent);
             Nest(child, parent);
-            ReadChildren(childNode, child, childNode.IsInline() ? child : owner);
+            // A frame owns what it holds: an inline frame, and inside one the
+            // frames it inherits (text files cannot mark those inline; they
+            // are the inherited components of a class unknown here that hold
+            // components of their own).
+            bool ownsChildren = childNode.IsInline() || (owner != form_.root_ && childNode.IsInherited() &&
+                                                         IsGenericClass(cls) && !childNode.Children.empty());
+            ReadChildren(childNode, child, ownsChildren ? child : owner);
         }
     }
 
@@ -625,6 +632,7 @@ TFormNode TLiveForm::WriteNode(TComponent* c) const {
     const TInfo& info = it == info_.end() ? kNew : it->second;
     node.Flags = info.Flags;
     node.ChildPos = info.ChildPos;
+    if (SameText(info.ClassName, node.ClassName)) node.ClassName = info.ClassName;
 
     TFormProperties live = EncodeProperties(c, root_);
     std::vector<bool> used(live.size(), false);

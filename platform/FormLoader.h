@@ -74,6 +74,7 @@ private:
     struct TInfo {
         uint8_t Flags = 0;
         int64_t ChildPos = 0;
+        std::string ClassName;  // as the file spells it
         TComponent* StreamParent = nullptr;
         uint64_t Seq = 0;
         TFormProperties Original;                    // as read, in file order

@@ -8,6 +8,7 @@
 
 #include "platform/ActnList.h"
 #include "platform/Classes.h"
+#include "platform/TypInfo.h"
 #include "platform/ShortCuts.h"
 
 namespace qv {
@@ -26,7 +27,9 @@ private:
     TMenuItem* client_;
 };
 
-class TMenuItem : public TComponent {
+// Published values without a field of their own (GroupIndex, RadioItem)
+// live in the item's property bag.
+class TMenuItem : public TComponent, public TPropertyBag {
     QV_CLASS(TMenuItem)
 public:
     explicit TMenuItem(TComponent* owner = nullptr);

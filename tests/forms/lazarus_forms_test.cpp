@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/FormFile.h"
+#include "platform/FormLoader.h"
 
 #ifndef QV_LAZARUS_SAMPLE_STRIDE
 #define QV_LAZARUS_SAMPLE_STRIDE 1
@@ -141,6 +142,43 @@ TEST(LazarusForms, ReadWriteAndReadBackGiveTheSameTree) {
     RecordProperty("byte_for_byte", int(ideLayout));
     RecordProperty("binary", int(binaries));
     EXPECT_GT(ideLayout, checked * 9 / 10);
+}
+
+// Each file as a live form: every component created (Lazarus classes the
+// catalogue lacks as generic ones), values that do not fit a Delphi class
+// kept as read; writing the untouched form and reading it again gives the
+// tree that was read.
+TEST(LazarusForms, LiveFormsWriteBackTheTreeTheyWereReadFrom) {
+    std::vector<fs::path> files = LazarusFormFiles();
+    ASSERT_GT(files.size(), 100u) << "the Lazarus form files are missing: install the package lazarus-src";
+    TFormLoadOptions options;
+    options.KeepUnconvertible = true;
+    for (size_t i = 0; i < files.size(); i += QV_LAZARUS_SAMPLE_STRIDE) {
+        const std::string path = files[i].string();
+        if (Damaged(path)) continue;
+        SCOPED_TRACE(path);
+        TFormDocument doc = ReadForm(Bytes(files[i]), path);
+        std::unique_ptr<TLiveForm> form;
+        try {
+            form = TLiveForm::Load(doc, path, options);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        size_t nodes = 0;
+        std::vector<const TFormNode*> stack{&doc.Root};
+        while (!stack.empty()) {
+            const TFormNode* n = stack.back();
+            stack.pop_back();
+            ++nodes;
+            for (const TFormNode& child : n->Children) stack.push_back(&child);
+        }
+        EXPECT_EQ(form->ComponentsInOrder().size(), nodes);
+        TFormDocument written = form->WriteDocument();
+        TFormDocument again = ReadForm(WriteForm(written), path);
+        EXPECT_TRUE(again.Root == doc.Root);
+        if (!(again.Root == doc.Root)) break;
+    }
 }
 
 }  // namespace

@@ -448,3 +448,32 @@ TEST(LiveForm, BadInputNamesTheFileLineAndPropertyAndBuildsNothing) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Every class known by name that can be created reads and writes each of
+// its published properties (those kept in a property bag included).
+TEST(Catalogue, EveryCreatableClassReadsAndWritesItsProperties) {
+    FindCatalogueClass("TForm");
+    for (TClass cls : RegisteredClasses()) {
+        if (!IsCreatableClass(cls)) continue;
+        SCOPED_TRACE(cls->Name);
+        TForm form(nullptr);
+        TComponent* c = CreateComponent(cls, &form);
+        for (const TPropInfo* p : GetPropList(cls)) {
+            SCOPED_TRACE(p->Name);
+            if (p->Kind == TTypeKind::tkMethod) {
+                EXPECT_NO_THROW(GetMethodProp(c, p->Name));
+                continue;
+            }
+            std::string text;
+            EXPECT_NO_THROW(text = GetPropText(c, *p));
+            if (p->Writable() && p->Kind != TTypeKind::tkClass) EXPECT_NO_THROW(SetPropValue(c, *p, text));
+        }
+        EXPECT_NO_THROW(EncodeProperties(c, &form));
+    }
+}
+
+}  // namespace
+}  // namespace qv
