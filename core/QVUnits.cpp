@@ -8,6 +8,7 @@
 #include "core/QVExpert.h"
 #include "core/QVOTALib.h"
 #include "core/QVSplash.h"
+#include "sourcetools/QVCommentStriper.h"
 
 namespace qv {
 
@@ -19,6 +20,7 @@ struct TUnitStep {
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
+    {&QVCommentStriper_Initialization, nullptr},
     {nullptr, &QVOTALib_Finalization},
 };
 

@@ -62,4 +62,41 @@ private:
     std::string text_;  // the text the entries' Data views
 };
 
+// The expert: the command "Comment Striper" asks where to strip and whether
+// to-do comments go too, saves the choices, and strips the current file or
+// every source editor of the project or of every project in the group.
+class TQVCommentStriper : public TCustomQVExpert, public TQVCommentStripEngine {
+    QV_CLASS(TQVCommentStriper)
+public:
+    TQVCommentStriper();
+
+    std::string GetSectionName() override { return "CommentStriper"; }
+    std::string GetIDString() override { return "Quorvel.CommentStriper"; }
+    std::string GetName() override { return "Comment Striper"; }
+    std::string GetIconName() override { return "IDI_Comment"; }
+    void Execute() override {}
+    void LoadSettings() override;
+    void SaveSettings() override;
+
+    // The action's handlers.
+    void StripComments(TObject* sender);
+    void CommentActionUpdate(TObject* sender);
+    // Strips every source editor of every module of the project.
+    void StripProject(const Intf<IOTAProject>& project);
+
+    // 0 current file, 1 project, 2 project group, 3 a directory (not offered).
+    uint8_t Where = 0;
+    bool PromptOnStripe = true;
+    std::string Directory;
+    std::string FileMask;
+
+    // The progress window while a strip runs, else nil.
+    TFormProgress* Progress() const { return progress_; }
+
+private:
+    TFormProgress* progress_ = nullptr;
+};
+
+void QVCommentStriper_Initialization();
+
 }  // namespace qv

@@ -1,11 +1,19 @@
-// The comment striper's data and windows: one comment found in a text.
+// The comment striper's data and windows: one comment found in a text, the
+// dialog in which the user chooses where to strip, and the progress window
+// shown while the files are stripped.  Both windows are read from their form
+// descriptions (the library's FORM resources) with their handlers bound by
+// name.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/ActnList.h"
 #include "platform/Classes.h"
+#include "platform/ComCtrls.h"
+#include "platform/Forms.h"
+#include "platform/StdCtrls.h"
 
 namespace qv {
 
@@ -35,6 +43,76 @@ public:
     void SetEndPos(int32_t value) { EndPos = value; }
     // How many bytes the buffer loses when this comment goes.
     int32_t RemovedLength() const { return EndPos - BeginPos - (Spacer ? 1 : 0); }
+};
+
+class TQVRadioGroupBox;
+
+// The dialog "Comment Striper": where to strip (current file, project,
+// project group; the directory choice is hidden) and whether to-do
+// comments go too.
+class TFormComment : public TForm {
+    QV_CLASS(TFormComment)
+public:
+    explicit TFormComment(TComponent* owner = nullptr);
+    // Reads the dialog from its form description, owned by Owner.
+    static TFormComment* Create(TComponent* owner);
+
+    void SetStripeTodo(bool value);
+    bool GetStripeTodo() const;
+    void SetPrompt(bool value);
+    bool GetPrompt() const;
+    // 0 current file, 1 project, 2 project group, anything else the
+    // directory choice.
+    void SetWhere(int value);
+    int GetWhere() const;
+
+    // Published handlers, bound by name from the form description.
+    void FormShow(TObject* sender);
+    void ActionStripeUpdate(TObject* sender);
+    void ActionStripeExecute(TObject* sender);
+    void btnHelpClick(TObject* sender);
+    // The Stripe button runs its action, as an action-linked button does.
+    void btnStripeClick(TObject* sender);
+
+    TGroupBox* gbWhere = nullptr;
+    TRadioButton* rbCurrFile = nullptr;
+    TRadioButton* rbAllProject = nullptr;
+    TRadioButton* rbAllGroup = nullptr;
+    TQVRadioGroupBox* rbDirectory = nullptr;
+    TCheckBox* ckStripeTodo = nullptr;
+    TCheckBox* ckPrompt = nullptr;
+    TButton* btnStripe = nullptr;
+    TButton* btnHelp = nullptr;
+    TAction* ActionStripe = nullptr;
+
+private:
+    void FindControls();
+};
+
+// The window "Processing Files": the file being stripped and how far the
+// strip has come.
+class TFormProgress : public TForm {
+    QV_CLASS(TFormProgress)
+public:
+    explicit TFormProgress(TComponent* owner = nullptr);
+    static TFormProgress* Create(TComponent* owner);
+
+    // Shows the name and lets the application handle its pending messages.
+    void SetCurrentFile(const std::string& name);
+    // The bar runs from 0 to Count.
+    void SetFileCount(int count);
+    // One more file done: the bar moves on.
+    void FileDone();
+
+    int FileCount() const { return fileCount_; }
+    const std::string& CurrentFile() const { return currentFile_; }
+
+    TLabel* lblFile = nullptr;
+    TProgressBar* ProgBar = nullptr;
+
+private:
+    int fileCount_ = 0;
+    std::string currentFile_;
 };
 
 }  // namespace qv
