@@ -43,14 +43,7 @@ std::string Utf16ToUtf8(const std::u16string& units) {
     return out;
 }
 
-std::optional<std::string> ValueText(const TFormValue& v) {
-    switch (v.Kind) {
-        case TFormValueKind::String:
-        case TFormValueKind::UTF8String: return v.AsBytes();
-        case TFormValueKind::WString: return Utf16ToUtf8(v.AsWString());
-        default: return std::nullopt;
-    }
-}
+std::optional<std::string> ValueText(const TFormValue& v) { return FormStringText(v); }
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
@@ -194,6 +187,15 @@ void EncodeInto(TObject* obj, TComponent* root, const std::string& prefix, TForm
 }
 
 }  // namespace
+
+std::optional<std::string> FormStringText(const TFormValue& v) {
+    switch (v.Kind) {
+        case TFormValueKind::String:
+        case TFormValueKind::UTF8String: return v.AsBytes();
+        case TFormValueKind::WString: return Utf16ToUtf8(v.AsWString());
+        default: return std::nullopt;
+    }
+}
 
 TFormProperties EncodeProperties(TObject* obj, TComponent* root) {
     TFormProperties out;

@@ -96,6 +96,10 @@ private:
     std::unique_ptr<TWatcher> watcher_;
 };
 
+// The text of a string value (wide strings as UTF-8); none for values of
+// other kinds.
+std::optional<std::string> FormStringText(const TFormValue& value);
+
 // The stored properties of an object as form-file entries ("Font.Name",
 // "Items.Strings"), in declaration order, defaults left out.  Component
 // references and handlers are named relative to root.

@@ -101,6 +101,64 @@ TEST_F(DfmCommand, UnconvertibleFormLeavesNoHalfWrittenFile) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"Inf.bin"}));
 }
 
+TEST_F(DfmCommand, GetPrintsOneValueAsTheFormHasIt) {
+    const std::string file = Fixture("delphi_layout.dfm");
+    struct {
+        const char* Path;
+        const char* Value;
+    } cases[] = {
+        {".Caption", "Don't panic\r\nsecond line"},
+        {"MainForm.Left", "192"},
+        {"mainform.Top", "-107"},
+        {".Font.Name", "MS Sans Serif"},
+        {".font.style", "fsBold,fsItalic"},
+        {".Position", "poScreenCenter"},
+        {".Ratio", "0.5"},           // kept as read: the form class does not publish it
+        {".OnCreate", "FormCreate"},  // a handler bound by name
+        {".PopupMenu", "nil"},
+        {".DataSource", "DataModule1.DataSource1"},
+        {".Wide", "Omega \xCE\xA9 and Pi \xCF\x80"},
+        {"Button1.Caption", "&OK"},
+        {"Button1.Default", "True"},
+        {"Button1.Enabled", "True"},  // a default the file leaves out
+        {"Button1.Font.Size", "8"},
+        {"Panel1.Align", "alTop"},
+        {"Frame1.Left", "8"},
+        {"Label1.Caption", "Inherited"},
+    };
+    for (auto& c : cases) {
+        TRun r = Run({"--get", c.Path, file});
+        EXPECT_EQ(r.ExitCode, 0) << c.Path << ": " << r.Err;
+        EXPECT_EQ(r.Out, std::string(c.Value) + "\n") << c.Path;
+    }
+    // The same from the binary form of the file.
+    ASSERT_EQ(Run({file, "--to", "binary", "-o", Path("Main.bin")}).ExitCode, 0);
+    EXPECT_EQ(Run({"--get", "Button1.Caption", Path("Main.bin")}).Out, "&OK\n");
+}
+
+TEST_F(DfmCommand, GetNamesWhatItCannotFind) {
+    const std::string file = Fixture("delphi_layout.dfm");
+    struct {
+        const char* Path;
+        std::string Message;
+    } cases[] = {
+        {"Button9.Caption", file + ": the form has no component named Button9"},
+        {"Button1.Colour", file + ": Button1 has no property Colour"},
+        {".Font.Weight", file + ": MainForm has no property Font.Weight"},
+        {"Button1.Font", file + ": Button1.Font is an object (TFont): name one of its properties, such as Button1.Font.Name"},
+        {".Columns", file + ": MainForm.Columns holds collection data that has no one-line value"},
+    };
+    for (auto& c : cases) {
+        TRun r = Run({"--get", c.Path, file});
+        EXPECT_EQ(r.ExitCode, 1) << c.Path;
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, "quorvel: " + c.Message + "\n");
+    }
+    TRun missing = Run({"--get", ".Caption", Path("None.dfm")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find(Path("None.dfm")), std::string::npos) << missing.Err;
+}
+
 TEST_F(DfmCommand, UsageErrors) {
     struct {
         std::vector<std::string> Args;
@@ -113,6 +171,10 @@ TEST_F(DfmCommand, UsageErrors) {
         {{"a.dfm", "b.dfm"}, "more than one input file"},
         {{"a.dfm", "--frobnicate"}, "unknown option --frobnicate"},
         {{"--tree", "a.dfm", "-o", "x"}, "--tree prints to standard output; -o does not apply"},
+        {{"a.dfm", "--get"}, "--get needs a property path"},
+        {{"--get", ".Caption", "a.dfm", "-o", "x"}, "--get prints one value; --tree and -o do not apply"},
+        {{"--get", "Caption", "a.dfm"}, "'Caption' is not a property path: write Component.Property, or .Property for the form"},
+        {{"--get", "Button1.", "a.dfm"}, "'Button1.' is not a property path: write Component.Property, or .Property for the form"},
     };
     for (auto& c : cases) {
         TRun r = Run(c.Args);
