@@ -4,7 +4,10 @@
 #include <map>
 #include <ostream>
 
+#include "platform/ComCtrls.h"
+#include "platform/Dialogs.h"
 #include "platform/Registry.h"
+#include "platform/StdCtrls.h"
 #include "platform/ToolsAPI.h"
 #include "platform/ShortCuts.h"
 #include "platform/Streams.h"
@@ -94,13 +97,28 @@ const std::map<std::string, TCommandSpec>& Commands() {
         {"print-text", {0, 0, "print-text", false}},
         {"expect-text", {1, 1, "expect-text TEXT", false}},
         {"expect-line", {2, 2, "expect-line LINE TEXT", false}},
+        {"answer-file", {1, 2, "answer-file open FILE | save FILE | cancel", false}},
         {"press", {1, 1, "press BUTTON", true}},
         {"cancel", {0, 0, "cancel", true}},
+        {"set", {2, 2, "set CONTROL[.PROPERTY] TEXT", true}},
+        {"check", {1, 1, "check CHECKBOX", true}},
+        {"uncheck", {1, 1, "uncheck CHECKBOX", true}},
+        {"choose", {1, 1, "choose RADIOBUTTON", true}},
+        {"page", {1, 1, "page PAGE", true}},
+        {"select-row", {2, 2, "select-row LISTVIEW ROW", true}},
+        {"tick-row", {2, 2, "tick-row LISTVIEW ROW", true}},
+        {"untick-row", {2, 2, "untick-row LISTVIEW ROW", true}},
+        {"double-click", {1, 1, "double-click CONTROL", true}},
+        {"expect", {2, 3, "expect CONTROL enabled|disabled|visible|hidden|checked|unchecked | expect CONTROL PROPERTY VALUE", true}},
+        {"expect-row", {3, 4, "expect-row LISTVIEW ROW checked|unchecked|selected|unselected | expect-row LISTVIEW ROW COLUMN TEXT", true}},
     };
     return commands;
 }
 
 const char* const kMenuStates[] = {"visible", "hidden", "enabled", "disabled", "checked", "unchecked", "missing"};
+
+const char* const kControlStates[] = {"enabled", "disabled", "visible", "hidden", "checked", "unchecked"};
+const char* const kRowStates[] = {"checked", "unchecked", "selected", "unselected"};
 
 const char* const kBlockStyles[] = {"stream", "inclusive", "column", "line"};
 
@@ -158,6 +176,22 @@ void CheckArguments(TScriptLine& line, const std::string& file) {
     if (c == "open") {
         line.Args[0] = ScriptRelative(file, line.Args[0]);
         if (!std::filesystem::is_regular_file(line.Args[0])) fail("there is no file " + line.Args[0]);
+    }
+    if (c == "answer-file") {
+        const std::string& kind = line.Args[0];
+        if (kind == "cancel" ? n != 1 : !(kind == "open" || kind == "save") || n != 2)
+            fail("usage: " + std::string(spec.Usage));
+        if (n == 2) line.Args[1] = ScriptRelative(file, line.Args[1]);
+    }
+    if (c == "expect" && n == 2) {
+        bool known = false;
+        for (const char* s : kControlStates) known = known || line.Args[1] == s;
+        if (!known) fail("'" + line.Args[1] + "' is not a control state (enabled, disabled, visible, hidden, checked or unchecked)");
+    }
+    if (c == "expect-row" && n == 3) {
+        bool known = false;
+        for (const char* s : kRowStates) known = known || line.Args[2] == s;
+        if (!known) fail("'" + line.Args[2] + "' is not a row state (checked, unchecked, selected or unselected)");
     }
     if (c == "close" && n == 1) line.Args[0] = ScriptRelative(file, line.Args[0]);
     if (c == "save" && n == 1 && line.Args[0] != "all") fail("usage: " + std::string(spec.Usage));
@@ -230,6 +264,208 @@ TAutomationScript TAutomationScript::Load(const std::string& fileName) {
     return Parse(text, fileName);
 }
 
+
+// ---------------------------------------------------------------------------
+// Steps that act on an open dialog, as a user would.
+namespace {
+
+// Every component of the dialog: its own, and those of the forms embedded
+// in it (a configuration page owns its own components), depth first.
+void CollectComponents(const TComponent* c, std::vector<TComponent*>& out) {
+    for (TComponent* child : c->ComponentList()) {
+        out.push_back(child);
+        CollectComponents(child, out);
+    }
+}
+
+// A control of the dialog by component name, else by caption (without the
+// '&' marks); names win over captions.
+TControl* FindDialogControl(TCustomForm& form, const std::string& key, const char* what = "control") {
+    std::vector<TComponent*> all;
+    CollectComponents(&form, all);
+    for (TComponent* c : all)
+        if (auto* control = dynamic_cast<TControl*>(c); control && control->Name() == key) return control;
+    for (TComponent* c : all)
+        if (auto* control = dynamic_cast<TControl*>(c); control && StripHotkey(control->Caption()) == key)
+            return control;
+    throw Exception("the dialog \"" + form.Caption() + "\" has no " + what + " " + key);
+}
+
+// Enabled as a user meets it: the control and every parent enabled.
+bool UsableEnabled(const TControl* c) {
+    for (; c; c = c->Parent())
+        if (!c->Enabled()) return false;
+    return true;
+}
+
+void RequireUsable(TCustomForm& form, const TControl* c, const std::string& key) {
+    if (!UsableEnabled(c)) throw Exception("the control " + key + " of \"" + form.Caption() + "\" is disabled");
+    if (!c->Visible()) throw Exception("the control " + key + " of \"" + form.Caption() + "\" is hidden");
+}
+
+// A check box or radio button named by the script: the control itself, or
+// the caption control of a group box whose caption is one (a component it
+// owns).
+template <class Button>
+Button* CaptionButton(TCustomForm& form, TControl* c, const std::string& key, const char* what) {
+    if (auto* b = dynamic_cast<Button*>(c)) return b;
+    for (TComponent* owned : c->ComponentList())
+        if (auto* b = dynamic_cast<Button*>(owned)) return b;
+    throw Exception("the control " + key + " of \"" + form.Caption() + "\" is not a " + what);
+}
+
+TListView* FindListView(TCustomForm& form, const std::string& key) {
+    auto* list = dynamic_cast<TListView*>(FindDialogControl(form, key));
+    if (!list) throw Exception("the control " + key + " of \"" + form.Caption() + "\" is not a list view");
+    return list;
+}
+
+TListItem* FindRow(TCustomForm& form, TListView* list, const std::string& list_key, const std::string& row) {
+    for (int i = 0; i < list->ItemCount(); ++i)
+        if (list->Item(i)->Caption == row) return list->Item(i);
+    throw Exception("the list " + list_key + " of \"" + form.Caption() + "\" has no row \"" + row + "\"");
+}
+
+// The text a property shows, for a check against the script's words.
+std::string PropertyText(TCustomForm& form, TControl* c, const std::string& key, const std::string& prop) {
+    const TPropInfo* info = GetPropInfo(c, prop);
+    if (!info) throw Exception("the control " + key + " of \"" + form.Caption() + "\" has no property " + prop);
+    return GetPropText(c, *info);
+}
+
+using TStep = std::function<void(TCustomForm&)>;
+
+TStep DialogStep(const TScriptLine& step) {
+    const std::string c = step.Command;
+    const std::vector<std::string> a = step.Args;
+    if (c == "press")
+        return [a](TCustomForm& form) {
+            TControl* target = FindDialogControl(form, a[0], "button");
+            RequireUsable(form, target, a[0]);
+            target->Click();
+        };
+    if (c == "cancel") return [](TCustomForm& form) { form.ModalResult = mrCancel; };
+    if (c == "double-click")
+        return [a](TCustomForm& form) {
+            TControl* target = FindDialogControl(form, a[0]);
+            RequireUsable(form, target, a[0]);
+            if (target->OnDblClick) target->OnDblClick(target);
+        };
+    if (c == "set")
+        return [a](TCustomForm& form) {
+            const size_t dot = a[0].find('.');
+            const std::string key = a[0].substr(0, dot);
+            TControl* target = FindDialogControl(form, key);
+            RequireUsable(form, target, key);
+            if (dot != std::string::npos) {
+                const std::string prop = a[0].substr(dot + 1);
+                const TPropInfo* info = GetPropInfo(target, prop);
+                if (!info) throw Exception("the control " + key + " of \"" + form.Caption() + "\" has no property " + prop);
+                SetPropValue(target, *info, a[1]);
+            } else if (auto* hotKey = dynamic_cast<THotKey*>(target)) {
+                TShortCut key = a[1] == "none" ? 0 : TextToShortCut(a[1]);
+                if (key == 0 && a[1] != "none") throw Exception("'" + a[1] + "' is not a shortcut (or none)");
+                hotKey->TypeHotKey(key);
+            } else if (auto* edit = dynamic_cast<TCustomEdit*>(target)) {
+                edit->SetText(a[1]);
+            } else if (auto* combo = dynamic_cast<TCustomComboBox*>(target)) {
+                combo->SetText(a[1]);
+            } else {
+                throw Exception("the control " + key + " of \"" + form.Caption() + "\" takes no text");
+            }
+        };
+    if (c == "check" || c == "uncheck")
+        return [a, on = c == "check"](TCustomForm& form) {
+            TCustomCheckBox* box = CaptionButton<TCustomCheckBox>(form, FindDialogControl(form, a[0]), a[0], "check box");
+            RequireUsable(form, box, a[0]);
+            // A user clicks until the box shows the wanted state.
+            for (int clicks = 0; box->Checked() != on && clicks < 3; ++clicks) box->Click();
+        };
+    if (c == "choose")
+        return [a](TCustomForm& form) {
+            TRadioButton* radio = CaptionButton<TRadioButton>(form, FindDialogControl(form, a[0]), a[0], "radio button");
+            RequireUsable(form, radio, a[0]);
+            radio->Click();
+        };
+    if (c == "page")
+        return [a](TCustomForm& form) {
+            auto* page = dynamic_cast<TTabSheet*>(FindDialogControl(form, a[0]));
+            if (!page || !page->PageControl())
+                throw Exception("the control " + a[0] + " of \"" + form.Caption() + "\" is not a page");
+            // Choosing a page inside another page shows the outer one too.
+            std::vector<TTabSheet*> chain;
+            for (TControl* p = page; p; p = p->Parent())
+                if (auto* sheet = dynamic_cast<TTabSheet*>(p); sheet && sheet->PageControl()) chain.push_back(sheet);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                RequireUsable(form, (*it)->PageControl(), (*it)->PageControl()->Name());
+                (*it)->PageControl()->SetActivePage(*it);
+            }
+        };
+    if (c == "select-row" || c == "tick-row" || c == "untick-row")
+        return [a, c](TCustomForm& form) {
+            TListView* list = FindListView(form, a[0]);
+            RequireUsable(form, list, a[0]);
+            TListItem* row = FindRow(form, list, a[0], a[1]);
+            if (c == "select-row") {
+                list->SetSelected(row);
+            } else {
+                if (!list->Checkboxes) throw Exception("the list " + a[0] + " of \"" + form.Caption() + "\" has no check boxes");
+                row->SetChecked(c == "tick-row");
+            }
+        };
+    if (c == "expect")
+        return [a](TCustomForm& form) {
+            TControl* target = FindDialogControl(form, a[0]);
+            std::string found, wanted;
+            if (a.size() == 3) {
+                found = PropertyText(form, target, a[0], a[1]);
+                wanted = a[2];
+                if (found != wanted)
+                    throw Exception("expected " + a[0] + "." + a[1] + " to be \"" + wanted + "\", found \"" + found + "\"");
+                return;
+            }
+            const std::string& state = a[1];
+            bool actual;
+            if (state == "enabled" || state == "disabled") {
+                actual = UsableEnabled(target) == (state == "enabled");
+            } else if (state == "visible" || state == "hidden") {
+                actual = target->Visible() == (state == "visible");
+            } else {
+                bool checked;
+                if (GetPropInfo(target, "Checked")) checked = GetOrdProp(target, "Checked") != 0;
+                else checked = CaptionButton<TCustomCheckBox>(form, target, a[0], "check box")->Checked();
+                actual = checked == (state == "checked");
+            }
+            if (!actual) throw Exception("expected " + a[0] + " of \"" + form.Caption() + "\" to be " + state);
+        };
+    if (c == "expect-row")
+        return [a](TCustomForm& form) {
+            TListView* list = FindListView(form, a[0]);
+            TListItem* row = FindRow(form, list, a[0], a[1]);
+            if (a.size() == 3) {
+                const std::string& state = a[2];
+                bool actual = state == "checked"     ? row->Checked()
+                              : state == "unchecked" ? !row->Checked()
+                              : state == "selected"  ? row->Selected()
+                                                     : !row->Selected();
+                if (!actual) throw Exception("expected the row \"" + a[1] + "\" of " + a[0] + " to be " + state);
+                return;
+            }
+            int column = -1;
+            for (int i = 0; i < list->ColumnCount(); ++i)
+                if (list->Column(i).Caption == a[2]) column = i;
+            if (column < 0) throw Exception("the list " + a[0] + " of \"" + form.Caption() + "\" has no column " + a[2]);
+            std::string found = column == 0 ? row->Caption
+                                : column - 1 < row->SubItems.Count() ? row->SubItems.Strings(column - 1) : std::string();
+            if (found != a[3])
+                throw Exception("expected \"" + a[3] + "\" in column " + a[2] + " of the row \"" + a[1] + "\", found \"" +
+                                found + "\"");
+        };
+    throw Exception("'" + c + "' is not a dialog step");
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 void PrintMenuTree(std::ostream& out, const TMenuItem* item, int depth) {
     out << std::string(size_t(depth) * 2, ' ') << StripHotkey(item->Caption()) << " [" << item->Name() << "]";
@@ -242,11 +478,13 @@ void PrintMenuTree(std::ostream& out, const TMenuItem* item, int depth) {
 TAutomationRunner::TAutomationRunner(THostFactory makeHost, std::ostream& out)
     : makeHost_(std::move(makeHost)), out_(out), driver_([this](const std::string& m) { Show(m); }) {
     previousLauncher_ = SetShellLauncher(&launcher_);
+    TCommonDialog::SetHandler([this](TCommonDialog& dialog) { return driver_.ExecuteFileDialog(dialog); });
 }
 
 TAutomationRunner::~TAutomationRunner() {
     Stop();
     SetShellLauncher(previousLauncher_);
+    TCommonDialog::SetHandler(nullptr);
 }
 
 void TAutomationRunner::Show(const std::string& message) {
@@ -490,31 +728,20 @@ void TAutomationRunner::Execute(const TScriptLine& line) {
             if (!got.empty() && got.back() == '\r') got.pop_back();
             if (got != a[1]) Fail(line, "line " + a[0] + " reads \"" + got + "\"");
         }
+    } else if (c == "answer-file") {
+        TFileAnswer answer;
+        answer.Save = a[0] == "save";
+        answer.Cancel = a[0] == "cancel";
+        if (!answer.Cancel) answer.FileName = a[1];
+        answer.ScriptLine = line.Line;
+        driver_.QueueFile(std::move(answer));
     } else if (c == "answer-message") {
         driver_.QueueMessage({a[0], MessageAnswerFromName(a[1]), line.Line});
     } else if (c == "dialog") {
         TDialogAnswer answer;
         answer.Caption = a[0];
         answer.ScriptLine = line.Line;
-        for (const TScriptLine& step : line.Block) {
-            if (step.Command == "press") {
-                const std::string button = step.Args[0];
-                answer.Steps.push_back({step.Line, [button](TCustomForm& form) {
-                    TControl* target = nullptr;
-                    for (TComponent* comp : form.ComponentList()) {
-                        auto* control = dynamic_cast<TControl*>(comp);
-                        if (control && (control->Name() == button || StripHotkey(control->Caption()) == button)) {
-                            target = control;
-                            break;
-                        }
-                    }
-                    if (!target) throw Exception("the dialog \"" + form.Caption() + "\" has no button " + button);
-                    target->Click();
-                }});
-            } else if (step.Command == "cancel") {
-                answer.Steps.push_back({step.Line, [](TCustomForm& form) { form.ModalResult = mrCancel; }});
-            }
-        }
+        for (const TScriptLine& step : line.Block) answer.Steps.push_back({step.Line, DialogStep(step)});
         driver_.QueueDialog(std::move(answer));
     }
 }

@@ -1,5 +1,7 @@
 #include "host/ScriptDriver.h"
 
+#include <algorithm>
+
 #include "platform/SysUtils.h"
 
 namespace qv {
@@ -49,12 +51,15 @@ std::vector<std::pair<int, std::string>> TScriptDialogDriver::PendingAnswers() c
     std::vector<std::pair<int, std::string>> pending;
     for (const auto& d : dialogs_) pending.emplace_back(d.ScriptLine, d.Caption);
     for (const auto& m : messages_) pending.emplace_back(m.ScriptLine, m.Caption);
+    for (const auto& f : files_) pending.emplace_back(f.ScriptLine, f.Save ? "save file" : "open file");
+    std::sort(pending.begin(), pending.end());
     return pending;
 }
 
 void TScriptDialogDriver::ClearAnswers() {
     dialogs_.clear();
     messages_.clear();
+    files_.clear();
 }
 
 int TScriptDialogDriver::ShowModal(TCustomForm& form) {
@@ -64,6 +69,9 @@ int TScriptDialogDriver::ShowModal(TCustomForm& form) {
         dialogs_.erase(it);
         show_("dialog \"" + form.Caption() + "\" shown");
         for (auto& step : answer.Steps) {
+            // Between two user actions the dialog is idle: action update
+            // handlers enable and disable its buttons.
+            if (TApplication* app = Application()) app->DoIdle();
             try {
                 step.Run(form);
             } catch (const std::exception& e) {
@@ -107,6 +115,37 @@ int TScriptDialogDriver::MessageBox(const std::string& text, const std::string& 
     }
     unanswered_ = "the message \"" + caption + ": " + text + "\" asks a question, but the script queued no answer";
     throw EDialogNotAnswered(unanswered_);
+}
+
+bool TScriptDialogDriver::ExecuteFileDialog(TCommonDialog& dialog) {
+    auto* open = dynamic_cast<TOpenDialog*>(&dialog);
+    const bool save = dynamic_cast<TSaveDialog*>(&dialog) != nullptr;
+    const std::string title = open && !open->Title.empty() ? open->Title : dialog.Name();
+    const char* kind = save ? "save" : "open";
+    if (!open) {
+        unanswered_ = "the dialog " + title + " (" + dialog.ClassName() + ") cannot be answered by a script";
+        throw EDialogNotAnswered(unanswered_);
+    }
+    if (files_.empty()) {
+        unanswered_ = std::string("the ") + kind + " file dialog \"" + title +
+                      "\" was shown, but the script queued no answer-file for it";
+        throw EDialogNotAnswered(unanswered_);
+    }
+    TFileAnswer answer = std::move(files_.front());
+    files_.pop_front();
+    if (answer.Save != save) {
+        unanswered_ = std::string("the ") + kind + " file dialog \"" + title + "\" was shown, but line " +
+                      std::to_string(answer.ScriptLine) + " answers a " + (answer.Save ? "save" : "open") +
+                      " dialog";
+        throw EDialogNotAnswered(unanswered_);
+    }
+    if (answer.Cancel) {
+        show_(std::string(kind) + " file dialog \"" + title + "\" cancelled");
+        return false;
+    }
+    open->FileName = answer.FileName;
+    show_(std::string(kind) + " file dialog \"" + title + "\" answered " + answer.FileName);
+    return true;
 }
 
 void TScriptDialogDriver::ShowException(const std::string& message) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 
 namespace qv {
@@ -26,6 +27,14 @@ struct TDialogAnswer {
     std::vector<TDialogStep> Steps;
 };
 
+// The answer for the next file dialog: a file name, or Cancel.
+struct TFileAnswer {
+    bool Save = false;   // answers a save dialog (else an open dialog)
+    bool Cancel = false;
+    std::string FileName;
+    int ScriptLine = 0;
+};
+
 struct TMessageAnswer {
     std::string Caption;  // "*" matches any
     int Answer = IDOK;    // IDOK, IDYES, ...
@@ -39,7 +48,8 @@ public:
 
     void QueueDialog(TDialogAnswer answer) { dialogs_.push_back(std::move(answer)); }
     void QueueMessage(TMessageAnswer answer) { messages_.push_back(std::move(answer)); }
-    bool HasPendingAnswers() const { return !dialogs_.empty() || !messages_.empty(); }
+    void QueueFile(TFileAnswer answer) { files_.push_back(std::move(answer)); }
+    bool HasPendingAnswers() const { return !dialogs_.empty() || !messages_.empty() || !files_.empty(); }
     // The captions of answers nobody asked for, with their script lines.
     std::vector<std::pair<int, std::string>> PendingAnswers() const;
     void ClearAnswers();
@@ -56,11 +66,15 @@ public:
     int ShowModal(TCustomForm& form) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void ShowException(const std::string& message) override;
+    // Answers an open or save dialog from the file answers (the handler of
+    // TCommonDialog while a script runs).
+    bool ExecuteFileDialog(TCommonDialog& dialog);
 
 private:
     std::function<void(const std::string&)> show_;
     std::deque<TDialogAnswer> dialogs_;
     std::deque<TMessageAnswer> messages_;
+    std::deque<TFileAnswer> files_;
     std::string unanswered_;
     int unansweredLine_ = 0;
 };

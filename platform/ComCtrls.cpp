@@ -186,6 +186,28 @@ void TListView::SetItemIndex(int index) { SetSelected(index < 0 ? nullptr : Item
 
 THotKey::THotKey(TComponent* owner) : TWinControl(owner) { Color = clWindow; }
 
+void THotKey::TypeHotKey(TShortCut key) {
+    if (key != 0) {
+        // THKInvalidKey in the order of the Shift, Ctrl and Alt bits.
+        static const THKInvalidKey kCombination[8] = {
+            THKInvalidKey::hcNone,      THKInvalidKey::hcShift,    THKInvalidKey::hcCtrl,
+            THKInvalidKey::hcShiftCtrl, THKInvalidKey::hcAlt,      THKInvalidKey::hcShiftAlt,
+            THKInvalidKey::hcCtrlAlt,   THKInvalidKey::hcShiftCtrlAlt};
+        const THKInvalidKey combination =
+            kCombination[((key & scShift) ? 1 : 0) | ((key & scCtrl) ? 2 : 0) | ((key & scAlt) ? 4 : 0)];
+        if (InvalidKeys & (1u << unsigned(combination))) {
+            key = TShortCut(key & ~(scShift | scCtrl | scAlt));
+            if (Modifiers & (1u << unsigned(THKModifier::hkShift))) key |= scShift;
+            if (Modifiers & (1u << unsigned(THKModifier::hkCtrl))) key |= scCtrl;
+            if (Modifiers & (1u << unsigned(THKModifier::hkAlt))) key |= scAlt;
+        }
+    }
+    if (key == HotKey) return;
+    HotKey = key;
+    Changed("HotKey");
+    OnChange(this);
+}
+
 TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {}
 
 void TProgressBar::StepIt() {

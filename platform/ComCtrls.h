@@ -183,6 +183,10 @@ public:
     uint32_t Modifiers = 1u << unsigned(THKModifier::hkAlt);
     uint32_t InvalidKeys = (1u << unsigned(THKInvalidKey::hcNone)) | (1u << unsigned(THKInvalidKey::hcShift));
     TNotifyEvent OnChange;
+    // What typing a key combination into the edit does: a combination whose
+    // modifiers InvalidKeys refuses gets the Modifiers instead (with the
+    // defaults, a plain key or Shift+key becomes Alt+key); 0 clears it.
+    void TypeHotKey(TShortCut key);
 };
 
 class TProgressBar : public TWinControl {

@@ -4,6 +4,10 @@
 //   cmd:NAME:SECTION:ACTION[:ICON]  a command expert
 //   dialog:NAME:SECTION:ACTION      a command expert whose command asks in a
 //                                   dialog "Test Dialog" and a Yes/No message
+//   controls:NAME:SECTION:ACTION    a command expert whose command shows a dialog
+//                                   "Test Controls" with one control of each kind,
+//                                   asks for a file to open and one to save, and
+//                                   reports what the user chose
 //   noaction:NAME:SECTION           a command expert that has no action
 //   enh:NAME:SECTION                an IDE enhancement
 //   plain                           an object without IQVXWizard, as a command expert
@@ -16,6 +20,9 @@
 #include <vector>
 
 #include "core/QVExpert.h"
+#include "platform/ComCtrls.h"
+#include "platform/Dialogs.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 
 namespace qv {
@@ -98,6 +105,77 @@ private:
     }
 };
 
+class TTestControlsExpert : public TTestCommandExpert {
+public:
+    TTestControlsExpert(std::string name, std::string section, const std::string& actionName)
+        : TTestCommandExpert(std::move(name), std::move(section), actionName, "", true) {
+        GetAction()->OnExecute = Bind<&TTestControlsExpert::Ask>(this);
+    }
+
+private:
+    void Ask(TObject*) {
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetName("TestControls");
+        form->SetCaption("Test Controls");
+        auto place = [&](TControl* c, TWinControl* parent, const std::string& name, const std::string& caption) {
+            c->SetName(name);
+            c->SetCaption(caption);
+            c->SetParent(parent);
+        };
+        auto* edit = new TEdit(form.get());
+        place(edit, form.get(), "edName", "");
+        auto* check = new TCheckBox(form.get());
+        place(check, form.get(), "ckbLoud", "&Loud");
+        auto* group = new TGroupBox(form.get());
+        place(group, form.get(), "gbWhere", "Where");
+        auto* rbHere = new TRadioButton(form.get());
+        place(rbHere, group, "rbHere", "Here");
+        rbHere->SetChecked(true);
+        auto* rbThere = new TRadioButton(form.get());
+        place(rbThere, group, "rbThere", "There");
+        auto* pages = new TPageControl(form.get());
+        place(pages, form.get(), "pcPages", "");
+        auto* first = new TTabSheet(form.get());
+        place(first, pages, "tsFirst", "First");
+        first->SetPageControl(pages);
+        auto* second = new TTabSheet(form.get());
+        place(second, pages, "tsSecond", "Second");
+        second->SetPageControl(pages);
+        auto* list = new TListView(form.get());
+        place(list, second, "lvRows", "");
+        list->Checkboxes = true;
+        list->AddColumn("Name");
+        list->AddColumn("Value");
+        list->AddItem("alpha")->SubItems.Add("1");
+        list->AddItem("beta")->SubItems.Add("2");
+        auto* hotKey = new THotKey(form.get());
+        place(hotKey, form.get(), "hkKey", "");
+        auto* locked = new TButton(form.get());
+        place(locked, form.get(), "btnLocked", "Locked");
+        locked->SetEnabled(false);
+        auto* ok = new TButton(form.get());
+        place(ok, form.get(), "btnOK", "OK");
+        ok->ModalResult = mrOk;
+        if (form->ShowModal() != mrOk) return;
+        std::string ticked;
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Item(i)->Checked()) ticked += list->Item(i)->Caption + " ";
+        std::string report = "name=" + edit->Text() + " loud=" + (check->Checked() ? "yes" : "no") +
+                             " where=" + (rbThere->Checked() ? "there" : "here") +
+                             " page=" + pages->ActivePage()->Caption() +
+                             " row=" + (list->Selected() ? list->Selected()->Caption : std::string("-")) +
+                             " ticked=" + ticked + "key=" + ShortCutToText(hotKey->HotKey);
+        Application()->MessageBox(report, "Test", MB_OK);
+        TOpenDialog open(nullptr);
+        open.Title = "Open Something";
+        std::string opened = open.Execute() ? open.FileName : "(cancelled)";
+        TSaveDialog save(nullptr);
+        save.Title = "Save Something";
+        std::string saved = save.Execute() ? save.FileName : "(cancelled)";
+        Application()->MessageBox("opened " + opened + " saved " + saved, "Test", MB_OK);
+    }
+};
+
 class TTestEnhExpert : public TCustomQVEnhExpert {
 public:
     TTestEnhExpert(std::string name, std::string section) : name_(std::move(name)), section_(std::move(section)) {
@@ -143,6 +221,8 @@ void RegisterFromSpec(const std::string& entry) {
         RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), field(3), field(4), true)));
     else if (kind == "dialog")
         RegisterExpert(Intf<IInterface>(new TTestDialogExpert(field(1), field(2), field(3))));
+    else if (kind == "controls")
+        RegisterExpert(Intf<IInterface>(new TTestControlsExpert(field(1), field(2), field(3))));
     else if (kind == "noaction")
         RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), "", "", false)));
     else if (kind == "enh")

@@ -37,6 +37,13 @@ TEST(ScriptParse, BadScriptsAreRefusedNamingTheLine) {
         {"select 1 1 2 0\n", "t.qvs:1: '0' is not a line or column number (counted from 1)"},
         {"select 1 1 2 2 diagonal\n", "t.qvs:1: 'diagonal' is not a block style (stream, inclusive, line or column)"},
         {"save some\n", "t.qvs:1: usage: save [all]"},
+        {"answer-file maybe x\n", "t.qvs:1: usage: answer-file open FILE | save FILE | cancel"},
+        {"answer-file cancel x\n", "t.qvs:1: usage: answer-file"},
+        {"answer-file open\n", "t.qvs:1: usage: answer-file"},
+        {"check ckbLoud\n", "t.qvs:1: 'check' belongs inside a dialog block"},
+        {"dialog X\n  expect btnOK purple\nend\n", "t.qvs:2: 'purple' is not a control state"},
+        {"dialog X\n  expect-row lvRows alpha purple\nend\n", "t.qvs:2: 'purple' is not a row state"},
+        {"dialog X\n  select-row lvRows\nend\n", "t.qvs:2: usage: select-row LISTVIEW ROW"},
     };
     for (const Case& c : cases) {
         try {
@@ -64,7 +71,8 @@ protected:
         reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true);
         reg.WriteString("TestExperts", QV_TEST_EXPERTS_LIBRARY);
         reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
-        setenv("QVTEST_EXPERTS", "dialog:Ask Expert:AskExpert:AskAction;cmd:Plain Expert:PlainExpert:PlainAction", 1);
+        setenv("QVTEST_EXPERTS", "dialog:Ask Expert:AskExpert:AskAction;cmd:Plain Expert:PlainExpert:PlainAction;"
+               "controls:Controls Expert:ControlsExpert:ControlsAction", 1);
     }
     void TearDown() override {
         unsetenv("QVTEST_EXPERTS");
@@ -154,6 +162,83 @@ TEST_F(ScriptRun, EditorCommandsEditUndoAndSave) {
     std::string saved((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(saved, "unit Main;\r\n\r\ninterface { x }\r\n\r\nimplementation\r\n\r\nend.\r\n");
     EXPECT_TRUE(fs::exists(dir_ / "Unit1.~pas"));
+}
+
+// Every kind of control a dialog step acts on, then the two file dialogs.
+TEST_F(ScriptRun, DialogStepsSetEveryKindOfControl) {
+    EXPECT_EQ(Run("answer-file open " + (dir_ / "In.pas").string() + "\n"
+                  "answer-file save " + (dir_ / "Out.pas").string() + "\n"
+                  "dialog \"Test Controls\"\n"
+                  "  expect btnLocked disabled\n"
+                  "  expect ckbLoud unchecked\n"
+                  "  set edName Bob\n"
+                  "  check Loud\n"
+                  "  check ckbLoud\n"          // already checked: stays checked
+                  "  choose There\n"
+                  "  page Second\n"
+                  "  select-row lvRows beta\n"
+                  "  tick-row lvRows alpha\n"
+                  "  tick-row lvRows beta\n"
+                  "  untick-row lvRows beta\n"
+                  "  set hkKey Shift+K\n"      // refused combination: Alt applied
+                  "  expect edName Text Bob\n"
+                  "  expect ckbLoud checked\n"
+                  "  expect rbHere Checked False\n"
+                  "  expect pcPages ActivePage tsSecond\n"
+                  "  expect-row lvRows alpha checked\n"
+                  "  expect-row lvRows beta unchecked\n"
+                  "  expect-row lvRows beta selected\n"
+                  "  expect-row lvRows beta Value 2\n"
+                  "  expect hkKey HotKey 32843\n"
+                  "  press OK\n"
+                  "end\n"
+                  "menu \"Quorvel/Controls Expert\"\n"
+                  "expect-shown \"name=Bob loud=yes where=there page=Second row=beta ticked=alpha key=Alt+K\"\n"
+                  "expect-shown \"opened " + (dir_ / "In.pas").string() + " saved " + (dir_ / "Out.pas").string() + "\"\n"
+                  "answer-file cancel\n"
+                  "answer-file save " + (dir_ / "Out.pas").string() + "\n"
+                  "dialog \"Test Controls\"\n"
+                  "  set hkKey Ctrl+K\n"
+                  "  uncheck Loud\n"
+                  "  press btnOK\n"
+                  "end\n"
+                  "menu \"Quorvel/Controls Expert\"\n"
+                  "expect-shown \"loud=no where=here page=First row=- ticked=key=Ctrl+K\"\n"
+                  "expect-shown \"opened (cancelled) saved\"\n"),
+              "");
+}
+
+TEST_F(ScriptRun, DialogStepsThatCannotBeDoneStopTheScript) {
+    const std::string menu = "menu \"Quorvel/Controls Expert\"\n";
+    struct Case {
+        std::string steps;
+        const char* error;
+    } cases[] = {
+        {"  press btnLocked\n", "s.qvs:2: the control btnLocked of \"Test Controls\" is disabled"},
+        {"  press Nothing\n", "s.qvs:2: the dialog \"Test Controls\" has no button Nothing"},
+        {"  check Nothing\n", "s.qvs:2: the dialog \"Test Controls\" has no control Nothing"},
+        {"  check rbHere\n", "s.qvs:2: the control rbHere of \"Test Controls\" is not a check box"},
+        {"  choose ckbLoud\n", "s.qvs:2: the control ckbLoud of \"Test Controls\" is not a radio button"},
+        {"  page edName\n", "s.qvs:2: the control edName of \"Test Controls\" is not a page"},
+        {"  select-row edName x\n", "s.qvs:2: the control edName of \"Test Controls\" is not a list view"},
+        {"  select-row lvRows gamma\n", "s.qvs:2: the list lvRows of \"Test Controls\" has no row \"gamma\""},
+        {"  set ckbLoud x\n", "s.qvs:2: the control ckbLoud of \"Test Controls\" takes no text"},
+        {"  set hkKey Nope\n", "s.qvs:2: 'Nope' is not a shortcut (or none)"},
+        {"  set edName.Colour 1\n", "s.qvs:2: the control edName of \"Test Controls\" has no property Colour"},
+        {"  set edName Ann\n  expect edName Text Bob\n", "s.qvs:3: expected edName.Text to be \"Bob\", found \"Ann\""},
+        {"  expect ckbLoud checked\n", "s.qvs:2: expected ckbLoud of \"Test Controls\" to be checked"},
+        {"  expect btnOK disabled\n", "s.qvs:2: expected btnOK of \"Test Controls\" to be disabled"},
+        {"  expect-row lvRows alpha checked\n", "s.qvs:2: expected the row \"alpha\" of lvRows to be checked"},
+        {"  expect-row lvRows alpha Size 1\n", "s.qvs:2: the list lvRows of \"Test Controls\" has no column Size"},
+        {"  expect-row lvRows alpha Value 2\n",
+         "s.qvs:2: expected \"2\" in column Value of the row \"alpha\", found \"1\""},
+        // The dialog is answered, but nothing answers the file dialog after it.
+        {"  press OK\n", "s.qvs:4: the open file dialog \"Open Something\" was shown, but the script queued no answer-file for it"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run("dialog \"Test Controls\"\n" + c.steps + "end\n" + menu), c.error) << c.steps;
+    EXPECT_EQ(Run("answer-file save Out.pas\ndialog \"Test Controls\"\n  press OK\nend\n" + menu),
+              "s.qvs:5: the open file dialog \"Open Something\" was shown, but line 1 answers a save dialog");
 }
 
 }  // namespace
