@@ -1,0 +1,175 @@
+// quorvel strip as a user runs it: one file to standard output, files,
+// projects and groups stripped in place with backups, to-do comments kept on
+// request, and bad input refused before anything is written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file below a folder with its content.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() != ".reg")
+            files[fs::relative(e.path(), dir).string()] = ReadAll(e.path());
+    return files;
+}
+
+class StripCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qvstripcli-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    qvtest::TRunResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--registry", (dir_ / "registry.reg").string(), "strip"});
+        return qvtest::RunProgram(QV_QUORVEL, args);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path file = dir_ / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+    std::string Examples() {
+        fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_ / "ex", fs::copy_options::recursive);
+        return (dir_ / "ex").string();
+    }
+    fs::path dir_;
+};
+
+const char* const kUnit = "unit U; { c }\r\ninterface\r\n// TODO later\r\nimplementation\r\nbegin{x}end. // y\r\n";
+const char* const kStripped = "unit U; \r\ninterface\r\n\r\nimplementation\r\nbegin end. \r\n";
+const char* const kStrippedKeepTodo = "unit U; \r\ninterface\r\n// TODO later\r\nimplementation\r\nbegin end. \r\n";
+
+TEST_F(StripCli, OneFileGoesToStandardOutputAndNothingIsWritten) {
+    const std::string unit = Write("U.pas", kUnit);
+    const auto before = Snapshot(dir_);
+    qvtest::TRunResult r = Run({unit});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kStripped);
+    EXPECT_EQ(r.Err, "");
+    r = Run({"--keep-todo", unit});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kStrippedKeepTodo);
+    EXPECT_EQ(Snapshot(dir_), before);
+}
+
+TEST_F(StripCli, FilesInPlaceKeepTheirBackups) {
+    const std::string clean = "unit C;\r\nend.\r\n";
+    const std::string u = Write("U.pas", kUnit), v = Write("sub/V.pas", kUnit), c = Write("C.pas", clean);
+    qvtest::TRunResult r = Run({"--keep-todo", u, v, c});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    for (const char* name : {"U", "sub/V"}) {
+        EXPECT_EQ(ReadAll(dir_ / (std::string(name) + ".pas")), kStrippedKeepTodo) << name;
+        EXPECT_EQ(ReadAll(dir_ / (std::string(name) + ".~pas")), kUnit) << name;
+    }
+    // A file without comments is left alone, without a backup.
+    EXPECT_EQ(ReadAll(c), clean);
+    EXPECT_FALSE(fs::exists(dir_ / "C.~pas"));
+    // One file with --in-place too.
+    r = Run({"--in-place", u});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadAll(u), kStripped);
+    EXPECT_EQ(ReadAll(dir_ / "U.~pas"), kStrippedKeepTodo);
+}
+
+// The example group: every unit and program saved as stripping it alone
+// gives, its backup the original; files that are no module of its projects
+// (the include file, the form files, the package's unit) stay as they were.
+TEST_F(StripCli, GroupAndProjectInPlace) {
+    const fs::path ex = Examples();
+    const auto original = Snapshot(ex);
+    std::map<std::string, std::string> expected;
+    // The group's programs and their units (the package's unit is no part of it).
+    for (const char* name : {"Notes/Notes.dpr", "Notes/NotesMain.pas", "Notes/AboutDlg.pas", "Notes/NoteStore.pas",
+                             "Tools/Tools.dpr", "Tools/ToolsMain.pas"}) {
+        qvtest::TRunResult r = Run({(ex / name).string()});
+        ASSERT_EQ(r.ExitCode, 0) << name << ": " << r.Err;
+        expected[name] = r.Out;
+    }
+    qvtest::TRunResult r = Run({"--group", (ex / "Demo.bpg").string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    const auto after = Snapshot(ex);
+    for (const auto& [name, text] : original) {
+        const auto it = expected.find(name);
+        if (it == expected.end()) {
+            EXPECT_EQ(after.at(name), text) << name;
+            continue;
+        }
+        EXPECT_EQ(after.at(name), it->second) << name;
+        const std::string backup = fs::path(name).replace_extension(name.back() == 's' ? ".~pas" : ".~dpr").string();
+        if (it->second != text) EXPECT_EQ(after.at(backup), text) << name;
+        else EXPECT_EQ(after.count(backup), 0u) << name;
+    }
+    EXPECT_EQ(after.at("Notes/NoteStore.pas").find("TODO"), std::string::npos) << "the to-do comment stays";
+
+    // A project with --keep-todo: only its own units.
+    const fs::path copy = dir_ / "again";
+    fs::copy(fs::path(QV_SOURCE_DIR) / "examples", copy, fs::copy_options::recursive);
+    r = Run({"--keep-todo", "--project", (copy / "Notes/Notes.dpr").string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(ReadAll(copy / "Notes/NoteStore.pas").find("// TODO"), std::string::npos);
+    EXPECT_TRUE(fs::exists(copy / "Notes/NoteStore.~pas"));
+    EXPECT_EQ(Snapshot(copy / "Tools"), Snapshot(fs::path(QV_SOURCE_DIR) / "examples/Tools"));
+}
+
+TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
+    const std::string unit = Write("U.pas", kUnit);
+    const std::string inc = Write("Defs.inc", "{ x }\r\n");
+    Write("Broken.dpr", "program Broken;\r\nuses\r\n  A in 'A.pas'\r\n");
+    fs::create_directories(dir_ / "folder");
+    struct Row {
+        std::vector<std::string> args;
+        int exit;
+        const char* message;
+    };
+    const std::string missing = (dir_ / "Missing.pas").string();
+    const Row rows[] = {
+        {{unit, missing}, 1, "Missing.pas: no such file"},
+        {{"--in-place", missing, unit}, 1, "Missing.pas: no such file"},
+        {{"--project", missing}, 1, "Missing.pas: no such file"},
+        {{"--group", (dir_ / "folder").string()}, 1, "is a folder"},
+        {{unit, inc}, 1, "not a Pascal unit or program"},
+        {{"--project", unit}, 1, "is not a project"},
+        {{"--project", (dir_ / "Broken.dpr").string()}, 1, "Broken.dpr"},
+        {{}, 2, "a FILE, --project or --group is needed"},
+        {{"--project"}, 2, "--project needs a FILE"},
+        {{"--project", unit, unit}, 2, "cannot go with"},
+        {{"--project", unit, "--group", unit}, 2, "only one of"},
+        {{"--strip-all", unit}, 2, "unknown option --strip-all"},
+    };
+    const auto before = Snapshot(dir_);
+    for (const Row& row : rows) {
+        std::string what;
+        for (const std::string& a : row.args) what += a + " ";
+        qvtest::TRunResult r = Run(row.args);
+        EXPECT_EQ(r.ExitCode, row.exit) << what << r.Err;
+        EXPECT_NE(r.Err.find(row.message), std::string::npos) << what << r.Err;
+        EXPECT_EQ(r.Out.find("unit U"), std::string::npos) << what;
+        EXPECT_EQ(Snapshot(dir_), before) << what;
+    }
+}
+
+}  // namespace
