@@ -9,6 +9,7 @@
 #include "core/QVOTALib.h"
 #include "core/QVSplash.h"
 #include "sourcetools/QVCommentStriper.h"
+#include "sourcetools/QVQuotedStr.h"
 
 namespace qv {
 
@@ -19,6 +20,7 @@ struct TUnitStep {
 
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
+    {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
     {nullptr, &QVOTALib_Finalization},

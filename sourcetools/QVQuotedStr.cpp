@@ -98,7 +98,10 @@ void TQVQuotedStrExpert::ConvertColumns(const Intf<IOTAEditView>& view) {
     Intf<IOTAEditPosition> position = view->GetPosition();
     const TOTACharPos start = TOTA::GetBlockStart(), after = TOTA::GetBlockAfter();
     // A block marked backwards is walked top down and left to right all the same.
-    const int firstLine = std::min(start.Line, after.Line), lastLine = std::max(start.Line, after.Line);
+    const int firstLine = std::min(start.Line, after.Line);
+    // Lines past the buffer's end hold none of the block; marking one would
+    // put the quotes at the end of the text.
+    const int lastLine = std::min(std::max(start.Line, after.Line), position->GetLastRow());
     const int startCol = std::min(start.CharIndex, after.CharIndex), endCol = std::max(start.CharIndex, after.CharIndex);
     try {
         for (int line = firstLine; line <= lastLine; ++line) {

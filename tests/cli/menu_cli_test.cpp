@@ -40,6 +40,7 @@ TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "Quorvel [QuorvelMenu]\n"
+              "  QuotedStr Expert [QuotedStrActionMenuItem]\n"
               "  Comment Striper [CommentActionMenuItem]\n"
               "  - [QVSeparator]\n"
               "  Configuration... [QVCONFIGMenuItem]\n"
