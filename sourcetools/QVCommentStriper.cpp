@@ -30,14 +30,36 @@ bool IsParenDirective(const char* text, int32_t start) {
     return text[start + 2] == '$' && IsAsciiLetter(text[start + 3]);
 }
 
-// A memory stream whose bytes can be taken over without a copy.
+// A memory stream whose bytes can be taken over without a copy, and whose
+// room can be made once, so that reading a large text never holds it twice.
 class TTextStream : public TMemoryStream {
 public:
+    void Reserve(size_t bytes) { data_.reserve(bytes); }
     std::string Take() {
         pos_ = 0;
         return std::move(data_);
     }
 };
+
+// The length of the editor's text, found with single-byte reads (a few
+// dozen of them, whatever the length).
+int32_t TextLength(const Intf<IOTASourceEditor>& sourceEditor) {
+    Intf<IOTAEditReader> reader = sourceEditor->CreateReader();
+    char c;
+    auto has = [&](int32_t offset) { return reader->GetText(offset, &c, 1) == 1; };
+    if (!has(0)) return 0;
+    int32_t inside = 0, outside = 1;  // has(inside) holds, has(outside) does not
+    while (has(outside)) {
+        inside = outside;
+        if (outside > INT32_MAX / 2) return INT32_MAX;
+        outside *= 2;
+    }
+    while (outside - inside > 1) {
+        const int32_t middle = inside + (outside - inside) / 2;
+        (has(middle) ? inside : outside) = middle;
+    }
+    return outside;
+}
 
 // The to-do test on one entry: the first token after the opening delimiter,
 // read by a tokenizer that starts outside any comment (a "%" before it is
@@ -159,21 +181,28 @@ void TQVCommentStripEngine::ApplyDeletions(const Intf<IOTASourceEditor>& sourceE
     SettleShifts();
 }
 
-void TQVCommentStripEngine::StripEditor(const Intf<IOTASourceEditor>& sourceEditor) {
-    if (!sourceEditor) return;
-    if (OnCurrentFile) OnCurrentFile(sourceEditor->GetFileName());
-    CopySourceToClipboard(sourceEditor);
+int32_t TQVCommentStripEngine::ReadText(const Intf<IOTASourceEditor>& sourceEditor) {
     comments_.clear();
     pendingShift_.clear();
     text_.clear();
     text_.shrink_to_fit();
     TTextStream stream;
+    stream.Reserve(size_t(TextLength(sourceEditor)) + 1);  // the NUL too
     ReadSourceText(sourceEditor, &stream);
     const int64_t length = stream.Size();
     if (length > INT32_MAX - 1) throw Exception("Sorry, the text of " + sourceEditor->GetFileName() + " is too large");
     stream.WriteBuffer("", 1);  // the tokenizer's end mark
     text_ = stream.Take();
-    FindComments(text_.data(), int32_t(length));
+    return int32_t(length);
+}
+
+void TQVCommentStripEngine::StripEditor(const Intf<IOTASourceEditor>& sourceEditor) {
+    if (!sourceEditor) return;
+    if (OnCurrentFile) OnCurrentFile(sourceEditor->GetFileName());
+    CopySourceToClipboard(sourceEditor);
+    comments_.clear();
+    const int32_t length = ReadText(sourceEditor);
+    FindComments(text_.data(), length);
     ApplyDeletions(sourceEditor);
 }
 

@@ -43,6 +43,10 @@ public:
     // is next read, so a run of shifts costs one pass in all.
     void ShiftAfter(int index);
 
+    // Reads the editor's whole text, with a NUL after it, as the text the
+    // list will view (Text()); returns its length.  Clears the list.
+    int32_t ReadText(const Intf<IOTASourceEditor>& sourceEditor);
+    const std::string& Text() const { return text_; }
     // Lists the comments of a NUL-terminated text of Length bytes (which must
     // stay alive and unchanged while the list is used).
     void FindComments(const char* text, int32_t length);

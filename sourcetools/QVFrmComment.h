@@ -24,15 +24,15 @@ class TComment : public TPersistent {
 public:
     TComment() = default;
     TComment(bool isTodo, int32_t beginPos, int32_t endPos, std::string_view data, bool spacer)
-        : IsTodo(isTodo), BeginPos(beginPos), EndPos(endPos), Data(data), Spacer(spacer) {}
+        : IsTodo(isTodo), Spacer(spacer), BeginPos(beginPos), EndPos(endPos), Data(data) {}
 
     bool IsTodo = false;
+    // The code on both sides would join into one token: one blank takes the
+    // comment's place.  (Kept beside IsTodo, where it takes no room.)
+    bool Spacer = false;
     int32_t BeginPos = 0;
     int32_t EndPos = 0;
     std::string_view Data;
-    // The code on both sides would join into one token: one blank takes the
-    // comment's place.
-    bool Spacer = false;
 
     std::string GetData() const { return std::string(Data); }
     bool GetIsTodo() const { return IsTodo; }
