@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/Host.h"
+#include "host/HostFormEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostServices.h"
 #include "platform/SysUtils.h"
@@ -10,7 +11,9 @@
 namespace qv {
 
 namespace {
-TFormEditorFactory gFormEditorFactory = nullptr;
+// Units with a form file open it in the host's designer unless another
+// factory is set.
+TFormEditorFactory gFormEditorFactory = &MakeHostFormEditor;
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");

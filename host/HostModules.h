@@ -15,8 +15,9 @@ namespace qv {
 class THostModuleServices;
 class THostModule;
 
-// Makes the form editor of a unit whose form file exists; registered by the
-// form designer.  Without one, units have no form editor.
+// Makes the form editor of a unit whose form file exists: the host's
+// designer (HostFormEditor) unless another is set.  Without one, units have
+// no form editor.
 using TFormEditorFactory = Intf<IOTAFormEditor> (*)(THostModule& module, const std::string& dfmPath);
 void SetFormEditorFactory(TFormEditorFactory factory);
 TFormEditorFactory FormEditorFactory();

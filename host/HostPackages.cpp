@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/Catalogue.h"
+
 namespace qv {
 
 THostPackageServices::THostPackageServices() {
-    RegisterPackage("dclstd60", {"TMainMenu", "TPopupMenu", "TLabel", "TEdit", "TMemo", "TButton", "TCheckBox",
-                                 "TRadioButton", "TListBox", "TComboBox", "TScrollBar", "TGroupBox", "TRadioGroup",
-                                 "TPanel", "TActionList"});
-    RegisterPackage("dcladd60", {"TBitBtn", "TSpeedButton", "TMaskEdit", "TStringGrid", "TImage", "TShape", "TBevel",
-                                 "TScrollBox", "TCheckListBox", "TSplitter", "TStaticText"});
-    RegisterPackage("dclwin60", {"TTabControl", "TPageControl", "TImageList", "TRichEdit", "TTrackBar",
-                                 "TProgressBar", "TUpDown", "THotKey", "TTreeView", "TListView", "TStatusBar",
-                                 "TToolBar"});
-    RegisterPackage("dclsys60", {"TTimer", "TPaintBox"});
+    // The palette's classes, package by package in palette order.
+    for (const TPaletteEntry& entry : PaletteClasses()) RegisterPackage(entry.Package, {entry.ClassName});
 }
 
 void* THostPackageServices::QueryInterface(const TGUID& iid) {

@@ -1,6 +1,6 @@
 // The installed packages and the component classes each registers
-// (IOTAPackageServices).  The host starts with the standard set; the form
-// designer and tests register more.
+// (IOTAPackageServices).  The host starts with the classes of the palette
+// catalogue; tests and add-ins may register more.
 #pragma once
 
 #include <string>

@@ -616,6 +616,11 @@ std::vector<TComponent*> TLiveForm::ComponentsInOrder() const {
     return out;
 }
 
+TComponent* TLiveForm::StreamParentOf(const TComponent* c) const {
+    auto it = info_.find(c);
+    return it == info_.end() || c == root_ ? nullptr : it->second.StreamParent;
+}
+
 std::vector<std::string> TLiveForm::KeptProperties(const TComponent* c) const {
     std::vector<std::string> out;
     auto it = info_.find(c);

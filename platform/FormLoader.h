@@ -62,6 +62,9 @@ public:
     // Makes a component created after reading part of the written form,
     // nested under `streamParent` (nil: where its parent or owner puts it).
     void Adopt(TComponent* component, TComponent* streamParent = nullptr);
+    // Where c is written: the component it is nested in (nil for the root
+    // and for components the form does not hold).
+    TComponent* StreamParentOf(const TComponent* c) const;
     // The properties of c kept as read because they could not be applied.
     std::vector<std::string> KeptProperties(const TComponent* c) const;
 

@@ -1,0 +1,369 @@
+#include "host/HostFormEditor.h"
+
+#include <algorithm>
+
+#include "host/HostComponent.h"
+#include "host/HostDesigner.h"
+#include "host/HostModuleServices.h"
+#include "platform/Catalogue.h"
+#include "platform/ComCtrls.h"
+#include "platform/Controls.h"
+#include "platform/Menus.h"
+#include "platform/SysUtils.h"
+#include "platform/TypInfo.h"
+
+namespace qv {
+
+// Hears of every component of the form being freed.
+class THostFormEditor::TWatcher : public TComponent {
+public:
+    explicit TWatcher(THostFormEditor* editor) : editor_(editor) {}
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override {
+        TComponent::Notification(component, operation);
+        if (operation == TOperation::opRemove) editor_->Forget(component);
+    }
+
+private:
+    THostFormEditor* editor_;
+};
+
+namespace {
+
+// A control's caption (or an edit's text) that still shows its name
+// follows the name, as the designer keeps it.
+void FollowName(TComponent* c, const std::string& oldName, const std::string& newName) {
+    for (const char* prop : {"Caption", "Text"}) {
+        const TPropInfo* p = GetPropInfo(c, prop);
+        if (p && p->Kind == TTypeKind::tkString && p->Writable() && p->GetStr(c) == oldName) p->SetStr(c, newName);
+    }
+}
+
+}  // namespace
+
+THostFormEditor::THostFormEditor(THostModule* module, const std::string& dfmPath)
+    : module_(module), fileName_(dfmPath), formFile_(dfmPath) {
+    TFormLoadOptions options;
+    options.UnitSource = UnitSource();
+    // Values of other dialects or of classes known only in part are kept
+    // as read, so that opening a form never loses anything.
+    options.KeepUnconvertible = true;
+    form_ = TLiveForm::LoadFile(dfmPath, options);
+    watcher_ = std::make_unique<TWatcher>(this);
+    for (TComponent* c : form_->ComponentsInOrder()) c->FreeNotification(watcher_.get());
+    designer_ = Intf<THostDesigner>(new THostDesigner(this));
+    selection_.push_back(Root());
+}
+
+THostFormEditor::~THostFormEditor() {
+    for (THostComponent* w : wrappers_) w->Forget();
+    wrappers_.clear();
+    if (designer_) designer_->Detach();
+    form_.reset();
+    watcher_.reset();
+}
+
+void* THostFormEditor::QueryInterface(const TGUID& iid) {
+    if (void* p = QueryOneOf<IOTAFormEditor, INTAFormEditor, IOTAEditor, IOTANotifier, IHostFileEditor>(this, iid))
+        return p;
+    return TInterfacedObject::QueryInterface(iid);
+}
+
+int THostFormEditor::AddNotifier(const Intf<IOTANotifier>& notifier) {
+    if (!notifier) return -1;
+    notifiers_.push_back(notifier);
+    return int(notifiers_.size()) - 1;
+}
+
+void THostFormEditor::RemoveNotifier(int index) {
+    if (index < 0 || index >= int(notifiers_.size())) return;
+    Intf<IOTANotifier> gone = std::move(notifiers_[size_t(index)]);
+    notifiers_[size_t(index)].reset();
+}
+
+std::vector<Intf<IOTAFormNotifier>> THostFormEditor::FormNotifiers() const {
+    std::vector<Intf<IOTAFormNotifier>> out;
+    for (const auto& n : notifiers_)
+        if (auto form = Supports<IOTAFormNotifier>(n)) out.push_back(form);
+    return out;
+}
+
+bool THostFormEditor::MarkModified() {
+    if (!Root()) return false;
+    modified_ = true;
+    return true;
+}
+
+void THostFormEditor::Show() {
+    if (!module_) return;
+    for (int i = 0; i < module_->GetModuleFileCount(); ++i)
+        if (module_->GetModuleFileEditor(i).get() == static_cast<IOTAEditor*>(this)) module_->SetCurrentEditor(i);
+    if (THostModuleServices* services = module_->Services()) services->SetCurrent(module_);
+    for (auto& n : FormNotifiers()) n->FormActivated();
+}
+
+// --- components -------------------------------------------------------------------
+std::vector<TComponent*> THostFormEditor::Components() const {
+    return form_ ? form_->ComponentsInOrder() : std::vector<TComponent*>{};
+}
+
+std::vector<TComponent*> THostFormEditor::OwnedComponents(const TComponent* owner) const {
+    std::vector<TComponent*> out;
+    for (TComponent* c : Components())
+        if (c != Root() && c->Owner() == owner) out.push_back(c);
+    return out;
+}
+
+TComponent* THostFormEditor::FindByName(const std::string& name) const {
+    TComponent* root = Root();
+    if (!root || name.empty()) return nullptr;
+    if (SameText(root->Name(), name)) return root;
+    for (TComponent* c : root->ComponentList())
+        if (SameText(c->Name(), name)) return c;
+    return nullptr;
+}
+
+bool THostFormEditor::HoldsComponent(const TComponent* c) const {
+    if (!c) return false;
+    auto all = Components();
+    return std::find(all.begin(), all.end(), c) != all.end();
+}
+
+Intf<IOTAComponent> THostFormEditor::Wrap(TComponent* c) {
+    if (!c) return nullptr;
+    auto* w = new THostComponent(this, c);
+    wrappers_.push_back(w);
+    return Intf<IOTAComponent>(w);
+}
+
+void THostFormEditor::Unregister(THostComponent* wrapper) {
+    wrappers_.erase(std::remove(wrappers_.begin(), wrappers_.end(), wrapper), wrappers_.end());
+}
+
+void THostFormEditor::Forget(TComponent* c) {
+    selection_.erase(std::remove(selection_.begin(), selection_.end(), c), selection_.end());
+    for (auto it = wrappers_.begin(); it != wrappers_.end();) {
+        if ((*it)->GetComponent() == c) {
+            (*it)->Forget();
+            it = wrappers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Intf<IOTAComponent> THostFormEditor::GetRootComponent() { return Wrap(Root()); }
+
+Intf<IOTAComponent> THostFormEditor::FindComponent(const std::string& name) { return Wrap(FindByName(name)); }
+
+Intf<IOTAComponent> THostFormEditor::GetComponentFromHandle(TOTAHandle componentHandle) {
+    auto* c = static_cast<TComponent*>(componentHandle);
+    return HoldsComponent(c) ? Wrap(c) : nullptr;
+}
+
+Intf<IOTAComponent> THostFormEditor::GetSelComponent(int index) {
+    return index >= 0 && index < int(selection_.size()) ? Wrap(selection_[size_t(index)]) : nullptr;
+}
+
+Intf<IDesigner> THostFormEditor::GetFormDesigner() {
+    if (!Root()) return nullptr;
+    return Intf<IDesigner>(designer_.get());
+}
+
+void THostFormEditor::Select(TComponent* c, bool add) {
+    if (!HoldsComponent(c)) return;
+    if (!add) selection_.clear();
+    if (std::find(selection_.begin(), selection_.end(), c) == selection_.end()) selection_.push_back(c);
+}
+
+void THostFormEditor::SetSelection(const std::vector<TComponent*>& components) {
+    selection_.clear();
+    for (TComponent* c : components) Select(c, true);
+}
+
+// --- names and changes ---------------------------------------------------------------
+std::string THostFormEditor::UniqueName(const std::string& base) const {
+    if (!IsValidIdent(base)) throw EComponentError("'" + base + "' is not a valid component name");
+    for (int n = 1;; ++n) {
+        std::string candidate = base + std::to_string(n);
+        if (!FindByName(candidate)) return candidate;
+    }
+}
+
+void THostFormEditor::NotifyRenamed(TComponent* c, const std::string& oldName, const std::string& newName) {
+    for (auto& n : FormNotifiers()) n->ComponentRenamed(c, oldName, newName);
+}
+
+void THostFormEditor::NotifyModified() {
+    modified_ = true;
+    std::vector<Intf<IOTANotifier>> notifiers;
+    for (const auto& n : notifiers_)
+        if (n) notifiers.push_back(n);
+    for (auto& n : notifiers) n->Modified();
+    if (module_)
+        for (auto& n : module_->Notifiers()) n->Modified();
+}
+
+void THostFormEditor::Rename(TComponent* c, const std::string& newName) {
+    if (!HoldsComponent(c)) throw EComponentError("The component is not on the form " + fileName_);
+    const std::string oldName = c->Name();
+    if (newName == oldName) return;
+    if (!IsValidComponentName(newName)) throw EComponentError("'" + newName + "' is not a valid component name");
+    if (TComponent* other = FindByName(newName); other && other != c)
+        throw EComponentError("A component named " + newName + " already exists");
+    c->SetName(newName);
+    FollowName(c, oldName, newName);
+    if (c != Root()) EditUnitSource(RenameFormField(UnitSource(), FormClassName(), oldName, newName));
+    NotifyRenamed(c, oldName, newName);
+    NotifyModified();
+}
+
+bool THostFormEditor::SetProperty(TComponent* c, const std::string& path, const std::string& value) {
+    if (!HoldsComponent(c)) return false;
+    TObject* obj = c;
+    std::string rest = path;
+    for (size_t dot; (dot = rest.find('.')) != std::string::npos; rest.erase(0, dot + 1)) {
+        const TPropInfo* p = GetPropInfo(obj, rest.substr(0, dot));
+        if (!p || p->Kind != TTypeKind::tkClass || !(obj = p->GetObj(obj))) return false;
+    }
+    if (!GetPropInfo(obj, rest)) return false;
+    SetPropValue(obj, rest, value);
+    NotifyModified();
+    return true;
+}
+
+Intf<IOTAComponent> THostFormEditor::CreateComponent(const Intf<IOTAComponent>& container,
+                                                     const std::string& typeName, int x, int y, int width,
+                                                     int height) {
+    TComponent* root = Root();
+    if (!root) throw EComponentError("The form " + fileName_ + " is closed");
+    TClass cls = FindCatalogueClass(typeName);
+    if (!cls || IsGenericClass(cls) || !IsCreatableClass(cls)) throw EComponentError("Class " + typeName + " not found");
+    TComponent* target = root;
+    if (container) {
+        auto native = Supports<INTAComponent>(container);
+        target = native ? native->GetComponent() : nullptr;
+        if (!HoldsComponent(target)) throw EComponentError("The container is not a component of the form " + fileName_);
+    }
+    const std::string name = UniqueName(ComponentBaseName(cls->Name));
+    TComponent* c = qv::CreateComponent(cls, root);
+    TComponent* streamParent = root;
+    try {
+        c->SetName(name);
+        if (auto* control = dynamic_cast<TControl*>(c)) {
+            // Controls go into the nearest windowed control at the drop point.
+            TComponent* at = target;
+            while (at && !dynamic_cast<TWinControl*>(at))
+                at = dynamic_cast<TControl*>(at) ? static_cast<TControl*>(at)->Parent() : nullptr;
+            if (!at) at = dynamic_cast<TWinControl*>(root) ? root : nullptr;
+            if (!at) throw EComponentError("Controls cannot be added to " + root->Name() + ", which is no form");
+            if (c->Is<TTabSheet>() && at->Is<TPageControl>())
+                static_cast<TTabSheet*>(c)->SetPageControl(static_cast<TPageControl*>(at));
+            else
+                control->SetParent(static_cast<TWinControl*>(at));
+            streamParent = at;
+            if (x >= 0) SetOrdProp(c, "Left", x);
+            if (y >= 0) SetOrdProp(c, "Top", y);
+            if (width > 0) SetOrdProp(c, "Width", width);
+            if (height > 0) SetOrdProp(c, "Height", height);
+            FollowName(c, "", name);
+        } else if (c->Is<TMenuItem>() && (target->Is<TMenu>() || target->Is<TMenuItem>())) {
+            if (target->Is<TMenu>()) static_cast<TMenu*>(target)->Items()->Add(static_cast<TMenuItem*>(c));
+            else static_cast<TMenuItem*>(target)->Add(static_cast<TMenuItem*>(c));
+            streamParent = target;
+        }
+        form_->Adopt(c, streamParent);
+        c->FreeNotification(watcher_.get());
+    } catch (...) {
+        delete c;
+        throw;
+    }
+    EditUnitSource(AddFormField(UnitSource(), FormClassName(), name, cls->Name));
+    NotifyRenamed(c, "", name);
+    NotifyModified();
+    Select(c, false);
+    return Wrap(c);
+}
+
+void THostFormEditor::DeleteComponent(TComponent* c) {
+    if (!HoldsComponent(c) || c == Root()) return;
+    // The component and everything nested in it, in file order.
+    std::vector<TComponent*> doomed;
+    for (TComponent* each : Components())
+        for (const TComponent* up = each; up; up = form_->StreamParentOf(up))
+            if (up == c) {
+                doomed.push_back(each);
+                break;
+            }
+    std::string source = UnitSource();
+    const std::string formClass = FormClassName();
+    for (TComponent* d : doomed) {
+        source = RemoveFormField(source, formClass, d->Name());
+        NotifyRenamed(d, d->Name(), "");
+    }
+    EditUnitSource(source);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        if (HoldsComponent(*it)) delete *it;
+    NotifyModified();
+}
+
+// --- the unit's source ------------------------------------------------------------------
+std::string THostFormEditor::UnitSource() const {
+    THostSourceEditor* source = module_ ? module_->SourceEditor() : nullptr;
+    return source ? source->Buffer().Text() : "";
+}
+
+std::string THostFormEditor::FormClassName() const { return Root() ? Root()->ClassType()->Name : ""; }
+
+// One undoable change of the unit's text: what lies between the common
+// start and the common end of the old and the new text.
+void THostFormEditor::EditUnitSource(const std::string& newSource) {
+    THostSourceEditor* source = module_ ? module_->SourceEditor() : nullptr;
+    if (!source) return;
+    const std::string old = source->Buffer().Text();
+    if (old == newSource) return;
+    size_t head = 0;
+    while (head < old.size() && head < newSource.size() && old[head] == newSource[head]) ++head;
+    size_t tail = 0;
+    while (tail < old.size() - head && tail < newSource.size() - head &&
+           old[old.size() - 1 - tail] == newSource[newSource.size() - 1 - tail])
+        ++tail;
+    Intf<IOTAEditWriter> writer = source->CreateUndoableWriter();
+    if (!writer) return;  // someone is writing the unit right now
+    writer->CopyTo(int(head));
+    writer->DeleteTo(int(old.size() - tail));
+    writer->Insert(std::string_view(newSource).substr(head, newSource.size() - head - tail));
+}
+
+// --- saving and closing ------------------------------------------------------------------------
+void THostFormEditor::SaveFile(bool force) {
+    if (!Root()) return;
+    if (!modified_ && !force && fileName_ == formFile_) return;
+    for (auto& n : FormNotifiers()) n->FormSaving();
+    SaveWithBackup(fileName_, WriteForm(form_->WriteDocument()));
+    formFile_ = fileName_;
+    modified_ = false;
+}
+
+void THostFormEditor::DetachFromModule() {
+    std::vector<Intf<IOTANotifier>> notifiers;
+    for (const auto& n : notifiers_)
+        if (n) notifiers.push_back(n);
+    for (auto& n : notifiers) n->Destroyed();
+    notifiers_.clear();
+    module_ = nullptr;
+    for (THostComponent* w : wrappers_) w->Forget();
+    wrappers_.clear();
+    selection_.clear();
+    if (designer_) designer_->Detach();
+    form_.reset();
+}
+
+Intf<IOTAFormEditor> MakeHostFormEditor(THostModule& module, const std::string& dfmPath) {
+    return Intf<IOTAFormEditor>(new THostFormEditor(&module, dfmPath));
+}
+
+void UseHostFormDesigner() { SetFormEditorFactory(&MakeHostFormEditor); }
+
+}  // namespace qv

@@ -1,0 +1,124 @@
+// The host's form editor: a unit's form file opened as a live form that the
+// user designs.  It hands out the form's components (IOTAComponent), its
+// designer (IDesigner), tells form notifiers of renamed components and of
+// changes, keeps the field declarations of the unit's form class in step,
+// and saves the form file with a backup of its previous content.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/HostEditor.h"
+#include "host/HostModules.h"
+#include "platform/FormLoader.h"
+#include "platform/ToolsAPI.h"
+
+namespace qv {
+
+class THostComponent;
+class THostDesigner;
+
+class THostFormEditor : public TInterfacedObject,
+                        public virtual IOTAFormEditor,
+                        public virtual INTAFormEditor,
+                        public virtual IHostFileEditor {
+public:
+    // Loads the form file; EFormFileError naming it when it is malformed.
+    THostFormEditor(THostModule* module, const std::string& dfmPath);
+    ~THostFormEditor() override;
+    void* QueryInterface(const TGUID& iid) override;
+
+    // IOTANotifier: nothing to do for the editor itself.
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+
+    // IOTAEditor
+    int AddNotifier(const Intf<IOTANotifier>& notifier) override;
+    void RemoveNotifier(int index) override;
+    std::string GetFileName() override { return fileName_; }
+    Intf<IOTAModule> GetModule() override { return Intf<IOTAModule>(module_); }
+    bool GetModified() override { return modified_; }
+    bool MarkModified() override;
+    void Show() override;
+
+    // IOTAFormEditor
+    Intf<IOTAComponent> GetRootComponent() override;
+    Intf<IOTAComponent> FindComponent(const std::string& name) override;
+    Intf<IOTAComponent> GetComponentFromHandle(TOTAHandle componentHandle) override;
+    int GetSelCount() override { return int(selection_.size()); }
+    Intf<IOTAComponent> GetSelComponent(int index) override;
+    // Drops a component as the designer does: named after its class with the
+    // smallest free number (Button1), reported renamed from "" and then the
+    // form modified; its field is added to the form class.
+    Intf<IOTAComponent> CreateComponent(const Intf<IOTAComponent>& container, const std::string& typeName, int x,
+                                        int y, int width, int height) override;
+
+    // INTAFormEditor
+    Intf<IDesigner> GetFormDesigner() override;
+
+    // IHostFileEditor
+    void SaveFile(bool force) override;
+    void RenameFile(const std::string& newFileName) override { fileName_ = newFileName; }
+    void DetachFromModule() override;
+
+    // The host's side.
+    TComponent* Root() const { return form_ ? form_->Root() : nullptr; }
+    TLiveForm* LiveForm() const { return form_.get(); }
+    // The components of the form in file order, the root first.
+    std::vector<TComponent*> Components() const;
+    // The components `owner` owns, in file order.
+    std::vector<TComponent*> OwnedComponents(const TComponent* owner) const;
+    // The form's component of that name (ASCII case ignored; the root too), or nil.
+    TComponent* FindByName(const std::string& name) const;
+    bool HoldsComponent(const TComponent* c) const;
+    Intf<IOTAComponent> Wrap(TComponent* c);
+
+    // Renames as the designer does; EComponentError "'X' is not a valid
+    // component name" or "A component named X already exists".
+    void Rename(TComponent* c, const std::string& newName);
+    // Sets a published property (dotted path) from text; false when there is none.
+    bool SetProperty(TComponent* c, const std::string& path, const std::string& value);
+    // Deletes the component and what it holds, each reported renamed to "".
+    void DeleteComponent(TComponent* c);
+    // The smallest numbered free name: base + 1, 2, ...
+    std::string UniqueName(const std::string& base) const;
+    // Tells form and module notifiers that the form changed; marks it modified.
+    void NotifyModified();
+
+    const std::vector<TComponent*>& Selection() const { return selection_; }
+    void Select(TComponent* c, bool add);
+    void SetSelection(const std::vector<TComponent*>& components);
+
+    // Called by wrappers as they go.
+    void Unregister(THostComponent* wrapper);
+
+private:
+    class TWatcher;
+    std::vector<Intf<IOTAFormNotifier>> FormNotifiers() const;
+    void NotifyRenamed(TComponent* c, const std::string& oldName, const std::string& newName);
+    void Forget(TComponent* c);
+    void EditUnitSource(const std::string& newSource);
+    std::string UnitSource() const;
+    std::string FormClassName() const;
+
+    THostModule* module_;
+    std::string fileName_;
+    std::string formFile_;  // where the form's text is on disk
+    std::unique_ptr<TLiveForm> form_;
+    std::unique_ptr<TWatcher> watcher_;
+    Intf<THostDesigner> designer_;
+    std::vector<Intf<IOTANotifier>> notifiers_;  // nil where removed
+    std::vector<THostComponent*> wrappers_;
+    std::vector<TComponent*> selection_;
+    bool modified_ = false;
+};
+
+// The form editor factory of the host's designer.
+Intf<IOTAFormEditor> MakeHostFormEditor(THostModule& module, const std::string& dfmPath);
+// Makes units with a form file open their form in the host's designer.
+void UseHostFormDesigner();
+
+}  // namespace qv
