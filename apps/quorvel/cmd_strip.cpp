@@ -150,8 +150,9 @@ int RunStrip(CommandContext& ctx) {
         }
         qv::THostModule* hostModule = modules.FindHostModule(file);
         if (!module || !hostModule) return fail("opening " + file + " was cancelled");
-        if (whole && !qv::Supports<qv::IOTAProject>(module) && !qv::Supports<qv::IOTAProjectGroup>(module))
-            return fail(file + " is not a " + (opt.Project.empty() ? "project group" : "project"));
+        if (!opt.Project.empty() && !qv::Supports<qv::IOTAProject>(module)) return fail(file + " is not a project");
+        if (!opt.Group.empty() && !qv::Supports<qv::IOTAProjectGroup>(module))
+            return fail(file + " is not a project group");
         modules.SetCurrent(hostModule);
         if (!host.ClickMenu(kMenuPath)) return fail("the add-in offers no " + std::string(kMenuPath) + " command");
         if (!driver.Error().empty()) return fail(file + ": " + driver.Error());

@@ -139,6 +139,7 @@ TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
     const std::string unit = Write("U.pas", kUnit);
     const std::string inc = Write("Defs.inc", "{ x }\r\n");
     Write("Broken.dpr", "program Broken;\r\nuses\r\n  A in 'A.pas'\r\n");
+    const std::string program = Write("Good.dpr", "program Good; { p }\r\nbegin\r\nend.\r\n");
     fs::create_directories(dir_ / "folder");
     struct Row {
         std::vector<std::string> args;
@@ -153,6 +154,7 @@ TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
         {{"--group", (dir_ / "folder").string()}, 1, "is a folder"},
         {{unit, inc}, 1, "not a Pascal unit or program"},
         {{"--project", unit}, 1, "is not a project"},
+        {{"--group", program}, 1, "Good.dpr is not a project group"},
         {{"--project", (dir_ / "Broken.dpr").string()}, 1, "Broken.dpr"},
         {{}, 2, "a FILE, --project or --group is needed"},
         {{"--project"}, 2, "--project needs a FILE"},
