@@ -1,4 +1,5 @@
 #include "core/QVActionManager.h"
+#include "core/QVConfig.h"
 
 #include "core/QVExperts.h"
 #include "core/QVOTALib.h"
@@ -157,9 +158,7 @@ void TQVActionManager::RootClick(TObject*) { RestoreShortCuts(); }
 void TQVActionManager::TimerTick(TObject*) { RestoreShortCuts(); }
 void TQVActionManager::ConfigExecute(TObject*) { ShowConfiguration(); }
 
-void TQVActionManager::ShowConfiguration() {
-    throw Exception("The configuration dialog is not available yet in this version of Quorvel.");
-}
+void TQVActionManager::ShowConfiguration() { TFormConfig::ShowDialog(); }
 
 void TQVActionManager::ContentsExecute(TObject*) { ShowHelp(1); }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 
+#include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
@@ -97,6 +98,7 @@ const std::map<std::string, TCommandSpec>& Commands() {
         {"print-text", {0, 0, "print-text", false}},
         {"expect-text", {1, 1, "expect-text TEXT", false}},
         {"expect-line", {2, 2, "expect-line LINE TEXT", false}},
+        {"reset-shortcut", {1, 1, "reset-shortcut ACTION", false}},
         {"answer-file", {1, 2, "answer-file open FILE | save FILE | cancel", false}},
         {"press", {1, 1, "press BUTTON", true}},
         {"cancel", {0, 0, "cancel", true}},
@@ -110,6 +112,7 @@ const std::map<std::string, TCommandSpec>& Commands() {
         {"untick-row", {2, 2, "untick-row LISTVIEW ROW", true}},
         {"double-click", {1, 1, "double-click CONTROL", true}},
         {"expect", {2, 3, "expect CONTROL enabled|disabled|visible|hidden|checked|unchecked | expect CONTROL PROPERTY VALUE", true}},
+        {"expect-pages", {1, -1, "expect-pages PAGECONTROL [CAPTION...]", true}},
         {"expect-row", {3, 4, "expect-row LISTVIEW ROW checked|unchecked|selected|unselected | expect-row LISTVIEW ROW COLUMN TEXT", true}},
     };
     return commands;
@@ -438,6 +441,16 @@ TStep DialogStep(const TScriptLine& step) {
             }
             if (!actual) throw Exception("expected " + a[0] + " of \"" + form.Caption() + "\" to be " + state);
         };
+    if (c == "expect-pages")
+        return [a](TCustomForm& form) {
+            auto* pages = dynamic_cast<TPageControl*>(FindDialogControl(form, a[0]));
+            if (!pages) throw Exception("the control " + a[0] + " of \"" + form.Caption() + "\" is not a page control");
+            std::string wanted, found;
+            for (size_t i = 1; i < a.size(); ++i) wanted += (i > 1 ? ", " : "") + a[i];
+            for (int i = 0; i < pages->PageCount(); ++i) found += (i ? ", " : "") + pages->Pages(i)->Caption();
+            if (found != wanted)
+                throw Exception("expected the pages of " + a[0] + " to be [" + wanted + "], found [" + found + "]");
+        };
     if (c == "expect-row")
         return [a](TCustomForm& form) {
             TListView* list = FindListView(form, a[0]);
@@ -728,6 +741,14 @@ void TAutomationRunner::Execute(const TScriptLine& line) {
             if (!got.empty() && got.back() == '\r') got.pop_back();
             if (got != a[1]) Fail(line, "line " + a[0] + " reads \"" + got + "\"");
         }
+    } else if (c == "reset-shortcut") {
+        // What the IDE does to its actions' shortcuts when it reloads its key
+        // mapping: the action loses the shortcut the add-in gave it.
+        TCustomAction* action = nullptr;
+        for (TBasicAction* b : TBasicAction::AllActions())
+            if (auto* custom = dynamic_cast<TCustomAction*>(b); custom && custom->Name() == a[0]) action = custom;
+        if (!action) Fail(line, "the IDE has no action " + a[0]);
+        action->SetShortCut(0);
     } else if (c == "answer-file") {
         TFileAnswer answer;
         answer.Save = a[0] == "save";

@@ -8,8 +8,12 @@
 //                                   "Test Controls" with one control of each kind,
 //                                   asks for a file to open and one to save, and
 //                                   reports what the user chose
+//   config:NAME:SECTION:ACTION      a command expert with its own settings dialog:
+//                                   Configure shows the message "configure NAME"
 //   noaction:NAME:SECTION           a command expert that has no action
-//   enh:NAME:SECTION                an IDE enhancement
+//   enh:NAME:SECTION                an IDE enhancement; its configuration page holds
+//                                   the check box ckbSECTION "NAME option", saved
+//                                   as the value Option of its section
 //   plain                           an object without IQVXWizard, as a command expert
 //   plain-enh                       the same, as an IDE enhancement
 //   wizard-enh:NAME                 IQVXWizard without the enhancement interface
@@ -22,6 +26,7 @@
 #include "core/QVExpert.h"
 #include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
+#include "platform/Registry.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 
@@ -176,6 +181,20 @@ private:
     }
 };
 
+class TTestConfigExpert : public TTestCommandExpert, public virtual IQVXConfigIntf {
+public:
+    TTestConfigExpert(std::string name, std::string section, const std::string& actionName)
+        : TTestCommandExpert(name, std::move(section), actionName, "", true), label_(std::move(name)) {}
+    void* QueryInterface(const TGUID& iid) override {
+        if (void* p = QueryOneOf<IQVXConfigIntf>(this, iid)) return p;
+        return TTestCommandExpert::QueryInterface(iid);
+    }
+    void Configure() override { Application()->MessageBox("configure " + label_, "Test", MB_OK); }
+
+private:
+    std::string label_;
+};
+
 class TTestEnhExpert : public TCustomQVEnhExpert {
 public:
     TTestEnhExpert(std::string name, std::string section) : name_(std::move(name)), section_(std::move(section)) {
@@ -186,11 +205,32 @@ public:
     std::string GetIDString() override { return "Quorvel." + section_; }
     std::string GetName() override { return name_; }
     void Execute() override {}
-    TCustomForm* GetConfigForm(TComponent* owner) override { return new TForm(owner); }
+    TCustomForm* GetConfigForm(TComponent* owner) override {
+        auto* form = new TForm(owner);
+        auto* check = new TCheckBox(form);
+        check->SetName("ckb" + section_);
+        check->SetCaption(name_ + " option");
+        check->SetParent(form);
+        check->SetChecked(option_);
+        optionBox_.reset(check);
+        return form;
+    }
     std::string GetConfigCaption() override { return name_; }
+    void LoadSettings() override {
+        TCustomQVEnhExpert::LoadSettings();
+        option_ = TRegIniFile(GetSettingsKey()).ReadBool(section_, "Option", false);
+    }
+    void SaveSettings() override {
+        TCustomQVEnhExpert::SaveSettings();
+        if (!optionBox_) return;  // no page was shown
+        option_ = optionBox_->Checked();
+        TRegIniFile(GetSettingsKey()).WriteBool(section_, "Option", option_);
+    }
 
 private:
     std::string name_, section_;
+    bool option_ = false;
+    TComponentPtr<TCheckBox> optionBox_;
 };
 
 // Only IQVXWizard: refused as an IDE enhancement.
@@ -223,6 +263,8 @@ void RegisterFromSpec(const std::string& entry) {
         RegisterExpert(Intf<IInterface>(new TTestDialogExpert(field(1), field(2), field(3))));
     else if (kind == "controls")
         RegisterExpert(Intf<IInterface>(new TTestControlsExpert(field(1), field(2), field(3))));
+    else if (kind == "config")
+        RegisterExpert(Intf<IInterface>(new TTestConfigExpert(field(1), field(2), field(3))));
     else if (kind == "noaction")
         RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), "", "", false)));
     else if (kind == "enh")

@@ -309,7 +309,7 @@ TEST_F(Spine, WizardIdentityAndCommands) {
 
     EXPECT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
     ASSERT_EQ(driver_.Shown.size(), 1u);
-    EXPECT_NE(driver_.Shown[0].find("error: The configuration dialog is not available yet"), std::string::npos);
+    EXPECT_EQ(driver_.Shown[0], "modal Quorvel Configuration");
     EXPECT_TRUE(host_->ClickMenu("Quorvel/Test Command Missing") == false);
 }
 

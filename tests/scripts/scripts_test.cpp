@@ -1,0 +1,82 @@
+// Runs every automation script of this folder with quorvel, as a user
+// would, on a fresh registry that lists the test experts before the
+// add-in.  Header comments of a script set up its run:
+//   # experts: ENTRIES       the test experts (QVTEST_EXPERTS)
+//   # refused: MESSAGE       quorvel must refuse the script with MESSAGE on
+//                            its error output before anything runs
+// Any other script must pass (exit status 0).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Registry.h"
+#include "tests/support/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Scripts() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(QV_SCRIPTS_DIR))
+        if (entry.path().extension() == ".qvs") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Header(const std::string& text, const std::string& key) {
+    std::istringstream in(text);
+    const std::string prefix = "# " + key + ": ";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    return "";
+}
+
+class Script : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Script, Runs) {
+    const fs::path script = fs::path(QV_SCRIPTS_DIR) / (GetParam() + ".qvs");
+    std::ifstream in(script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const fs::path dir = fs::temp_directory_path() / ("qvscripts-" + std::to_string(getpid()) + "-" + GetParam());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string registry = (dir / "registry.reg").string();
+    qv::RegistryOpen(registry);
+    {
+        qv::TRegistry reg;
+        reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true);
+        reg.WriteString("TestExperts", QV_TEST_EXPERTS_LIBRARY);
+        reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
+    }
+    qv::RegistryClose();
+
+    qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"--registry", registry, "run", script.string()}, "",
+                                              {{"QVTEST_EXPERTS", Header(text.str(), "experts")}});
+    const std::string refused = Header(text.str(), "refused");
+    if (refused.empty()) {
+        EXPECT_EQ(r.ExitCode, 0) << r.Err << r.Out;
+        EXPECT_EQ(r.Err, "") << r.Out;
+    } else {
+        EXPECT_EQ(r.ExitCode, 1) << r.Out;
+        EXPECT_EQ(r.Err, "quorvel: " + script.string() + ":" + refused + "\n");
+        EXPECT_EQ(r.Out, "");  // nothing ran
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Automation, Script, ::testing::ValuesIn(Scripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
