@@ -4,6 +4,7 @@
 // without --in-place: the stripped text goes to standard output and nothing
 // is written.  Otherwise every stripped file is saved in place, the IDE
 // keeping its previous content as the backup (Unit1.~pas).
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -95,6 +96,12 @@ bool Readable(CommandContext& ctx, const std::string& file) {
     return true;
 }
 
+bool IsPascalSource(const std::string& file) {
+    std::string ext = fs::path(file).extension().string();
+    for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".PAS" || ext == ".DPR";
+}
+
 std::string FullName(const std::string& file) { return fs::absolute(file).lexically_normal().string(); }
 
 int RunStrip(CommandContext& ctx) {
@@ -122,8 +129,15 @@ int RunStrip(CommandContext& ctx) {
     if (!whole && opt.Files.empty()) return UsageError(ctx, "a FILE, --project or --group is needed", kUsage);
 
     std::vector<std::string> inputs = whole ? std::vector<std::string>{opt.Project + opt.Group} : opt.Files;
-    for (const std::string& f : inputs)
+    for (const std::string& f : inputs) {
         if (!Readable(ctx, f)) return 1;
+        // Only the unit or program named is stripped: a form file would open
+        // (and strip) its unit instead.
+        if (!whole && !IsPascalSource(f)) {
+            *ctx.Err << "quorvel: " << f << ": not a Pascal unit or program (.pas, .dpr)\n";
+            return 1;
+        }
+    }
     for (std::string& f : inputs) f = FullName(f);
 
     const char* choice = !opt.Project.empty() ? "rbAllProject" : !opt.Group.empty() ? "rbAllGroup" : "rbCurrFile";

@@ -159,6 +159,7 @@ TEST_F(StripCommand, FreshDialogCancelTouchesNothingAndHelpOpensItsTopic) {
         EXPECT_EQ(form.Caption(), "Comment Striper");
         EXPECT_EQ(form.ClientWidth, 447);
         EXPECT_EQ(form.ClientHeight, 254);
+        EXPECT_EQ(GetEnumProp(&form, "BorderStyle"), "bsDialog");
         EXPECT_TRUE(Checked(form, "rbCurrFile"));
         EXPECT_FALSE(Checked(form, "rbAllProject") || Checked(form, "rbAllGroup") || Checked(form, "rbDirectory"));
         EXPECT_FALSE(Visible(form, "rbDirectory"));
@@ -277,6 +278,12 @@ TEST_F(StripCommand, CurrentFileWithTheProgressWindow) {
             shownFile = dynamic_cast<TControl*>(f->FindComponent("lblFile"))->Caption();
             barMax = dynamic_cast<TProgressBar*>(f->FindComponent("ProgBar"))->Max;
             EXPECT_TRUE(f->Visible());
+            EXPECT_FALSE(f->IsModal());
+            EXPECT_EQ(f->ClientWidth, 460);
+            EXPECT_EQ(f->ClientHeight, 92);
+            EXPECT_EQ(GetEnumProp(f, "FormStyle"), "fsStayOnTop");
+            EXPECT_EQ(GetEnumProp(f, "Position"), "poDesktopCenter");
+            EXPECT_EQ(GetEnumProp(f, "BorderStyle"), "bsDialog");
         }
     });
     Run([&](TCustomForm& form) { return Press(form, "btnStripe"); });
