@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Host.h"
@@ -305,6 +306,75 @@ TEST_F(FormEditor, DeletingReportsEachComponentRenamedToNothing) {
                         "    CheckBox1: TCheckBox;\r\n    procedure FormCreate"),
               std::string::npos)
         << unit;
+}
+
+TEST_F(FormEditor, DeletedComponentsAreNoLongerReferenced) {
+    ASSERT_TRUE(form_->FindComponent("Edit1")->Delete());
+    std::string focus;
+    ASSERT_TRUE(form_->FindComponent("Label1")->GetPropValueByName("FocusControl", focus));
+    EXPECT_EQ(focus, "nil");
+    ASSERT_TRUE(module_->Save(false, false));
+    const std::string saved = ReadFile(Path("Notes/NotesMain.dfm"));
+    EXPECT_EQ(saved.find("Edit1"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("FocusControl"), std::string::npos) << saved;
+}
+
+// A notifier that renames what was dropped while it is told of the change,
+// as the add-in's naming does: the host reports the inner rename in turn.
+class TRenamingNotifier : public TFormRecorder {
+public:
+    explicit TRenamingNotifier(IOTAFormEditor* form) : form_(form) {}
+    void ComponentRenamed(TOTAHandle handle, const std::string& oldName, const std::string& newName) override {
+        TFormRecorder::ComponentRenamed(handle, oldName, newName);
+        if (oldName.empty()) pending_ = newName;
+    }
+    void Modified() override {
+        TFormRecorder::Modified();
+        if (pending_.empty()) return;
+        std::string name = std::exchange(pending_, "");
+        Intf<IDesigner> designer = Supports<INTAFormEditor>(Intf<IOTAFormEditor>(form_))->GetFormDesigner();
+        form_->FindComponent(name)->SetPropByName("Name", designer->UniqueName("btn" + name.substr(0, 6)));
+    }
+
+private:
+    IOTAFormEditor* form_;
+    std::string pending_;
+};
+
+TEST_F(FormEditor, NotifiersMayRenameWhileTheyAreTold) {
+    auto renaming = new TRenamingNotifier(form_.get());
+    form_->AddNotifier(Intf<IOTANotifier>(renaming));
+    Intf<IOTAComponent> dropped = form_->CreateComponent(nullptr, "TButton", 0, 0, 0, 0);
+    EXPECT_EQ(renaming->Events, (std::vector<std::string>{">Button4", "modified", "Button4>btnButton1", "modified"}));
+    EXPECT_EQ(Native(dropped)->Name(), "btnButton1");
+    EXPECT_NE(UnitText().find("    btnButton1: TButton;\r\n"), std::string::npos);
+    EXPECT_EQ(UnitText().find("Button4"), std::string::npos);
+}
+
+TEST_F(FormEditor, SavedUnderANewNameTheFormGoesWithTheUnit) {
+    form_->FindComponent("Memo1")->SetPropByName("Width", "300");
+    module_->SetFileName(Path("Notes/MainWindow.pas"));
+    EXPECT_EQ(form_->GetFileName(), Path("Notes/MainWindow.dfm"));
+    ASSERT_TRUE(module_->Save(false, true));
+    EXPECT_NE(ReadFile(Path("Notes/MainWindow.dfm")).find("Width = 300"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("Notes/NotesMain.dfm")), originalDfm_);
+    EXPECT_FALSE(fs::exists(Path("Notes/MainWindow.~dfm")));
+}
+
+TEST_F(FormEditor, BinaryFormsAreSavedBinary) {
+    ASSERT_TRUE(module_->Close());
+    std::ofstream(Path("Notes/NotesMain.dfm"), std::ios::binary)
+        << WriteForm(ReadForm(originalDfm_, "NotesMain.dfm"), TFormFormat::Binary);
+    Intf<IOTAModule> module = host_->Modules().OpenModule(Path("Notes/NotesMain.pas"));
+    auto form = Supports<IOTAFormEditor>(module->GetModuleFileEditor(1));
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->FindComponent("Button2")->SetPropByName("Caption", "&Remove"));
+    ASSERT_TRUE(module->Save(false, false));
+    const std::string saved = ReadFile(Path("Notes/NotesMain.dfm"));
+    ASSERT_EQ(saved.substr(0, 4), "TPF0");
+    std::string expected = originalDfm_;
+    expected.replace(expected.find("'&Delete'"), 9, "'&Remove'");
+    EXPECT_EQ(WriteForm(ReadForm(saved, "NotesMain.dfm"), TFormFormat::Text), expected);
 }
 
 TEST_F(FormEditor, PropertiesSetByNameMarkTheFormModified) {
