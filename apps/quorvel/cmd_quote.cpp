@@ -16,7 +16,6 @@
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostModules.h"
-#include "host/HostPlainFormEditor.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 
@@ -128,7 +127,6 @@ int RunQuote(CommandContext& ctx) {
         ScratchFolder folder;
         const fs::path unit = folder.Write("Scratch.pas", input);
         folder.Write("Scratch.dfm", "object ScratchForm: TForm\r\nend\r\n");
-        qv::UsePlainFormEditorsUnlessDesigned();
         HostSession session(ctx);
         qv::THostIDE& host = session.Host();
         CommandErrors errors;

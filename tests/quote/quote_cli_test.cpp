@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/RunProgram.h"
 
@@ -97,6 +98,26 @@ TEST_F(QuoteCli, ASwitchedOffExpertIsReported) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("switched off"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The automation script of the demo project: it selects, runs the command
+// from the menu and checks the editor's lines; the units on disk stay as
+// they were.
+TEST_F(QuoteCli, TheDemoScriptPasses) {
+    const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
+    const std::string unit = ReadFile(examples / "Notes" / "NotesMain.pas");
+    qvtest::TRunResult r =
+        qvtest::RunProgram(QV_QUORVEL, {"--registry", registry_, "run", "--quiet", (examples / "quote.qvs").string()});
+    EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFile(examples / "Notes" / "NotesMain.pas"), unit);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostModules.h"
-#include "host/HostPlainFormEditor.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 
@@ -57,8 +56,6 @@ protected:
         TRegistry reg;
         reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true);
         reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
-        // A unit with a form file gets a form editor.
-        UsePlainFormEditorsUnlessDesigned();
         Start();
     }
     void TearDown() override {
