@@ -343,7 +343,10 @@ public:
     virtual bool IsTControl() = 0;
     virtual int GetPropCount() = 0;
     virtual std::string GetPropName(int index) = 0;
-    // Values as text, in the form file's notation.
+    // Values as text, as property access by name reads them: numbers,
+    // identifiers, set members joined by commas, strings unchanged,
+    // components and handlers by name (dotted names reach an object's:
+    // "Font.Name").  False for a property the component lacks.
     virtual bool GetPropValueByName(const std::string& name, std::string& value) = 0;
     virtual bool SetPropByName(const std::string& name, const std::string& value) = 0;
     // The components this one owns (for the root: every component of the form).
