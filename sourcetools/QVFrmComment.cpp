@@ -21,7 +21,9 @@ QV_CLASS_IMPL(TFormProgress, TForm)
 namespace {
 
 // Reads the form description FORM:<ClassName> of the add-in into a new
-// form of class F, owned by Owner.
+// form of class F, owned by Owner.  A form of the same name that Owner
+// already holds (the command started again while its windows are up) makes
+// this one FormName_2, FormName_3, ...
 template <class F>
 F* ReadFormResource(TComponent* owner) {
     const std::string name = F::StaticClass().Name;
@@ -29,9 +31,15 @@ F* ReadFormResource(TComponent* owner) {
     const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), size_t(stream.Size()));
     TFormLoadOptions options;
     options.RootClass = &F::StaticClass();
-    options.Owner = owner;
     std::unique_ptr<TLiveForm> live = TLiveForm::Load(ReadForm(bytes, name), name, options);
-    return static_cast<F*>(live->ReleaseRoot());
+    std::unique_ptr<F> form(static_cast<F*>(live->ReleaseRoot()));
+    live.reset();
+    if (owner) {
+        const std::string base = form->Name();
+        for (int n = 2; owner->FindComponent(form->Name()); ++n) form->SetName(base + "_" + std::to_string(n));
+        owner->InsertComponent(form.get());
+    }
+    return form.release();
 }
 
 // The component of that name and class on the form; a form description

@@ -59,11 +59,14 @@ void TQVCommentStriper::StripComments(TObject*) {
     SaveSettings();
 
     std::unique_ptr<TFormProgress> progress(TFormProgress::Create(Application()));
-    progress_ = progress.get();
-    struct TClearProgress {
+    // The command can start again while the window lets messages through;
+    // once that inner run ends, this run's window is the current one again.
+    struct TRestoreProgress {
         TFormProgress*& Slot;
-        ~TClearProgress() { Slot = nullptr; }
-    } clearProgress{progress_};
+        TFormProgress* Previous;
+        ~TRestoreProgress() { Slot = Previous; }
+    } restoreProgress{progress_, progress_};
+    progress_ = progress.get();
     progress->Show();
     switch (Where) {
         case 0:

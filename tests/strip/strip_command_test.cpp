@@ -296,6 +296,24 @@ TEST_F(StripCommand, CurrentFileWithTheProgressWindow) {
     EXPECT_EQ(driver_.Shown, std::vector<std::string>{"modal Comment Striper"});
 }
 
+// While the progress window lets pending messages through, the command can
+// be started again (a shortcut pressed meanwhile): the inner strip runs to
+// its end, the outer one finds nothing left, and no window stays.
+TEST_F(StripCommand, StartedAgainWhileItShowsTheFile) {
+    const fs::path unit = Write("U.pas", "unit U; { c }\r\nbegin{x}end.\r\n");
+    Open(unit);
+    host_->App().PostCallback(host_->AppBuilder(), [&] { EXPECT_TRUE(host_->ClickMenu("Quorvel/Comment Striper")); });
+    int shown = 0;
+    Run([&](TCustomForm& form) {
+        ++shown;
+        return Press(form, "btnStripe");
+    });
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(EditorText(unit), "unit U; \r\nbegin end.\r\n");
+    for (const TCustomForm* f : host_->App().Forms()) EXPECT_NE(f->Caption(), "Processing Files");
+    EXPECT_EQ(driver_.Shown, (std::vector<std::string>{"modal Comment Striper", "modal Comment Striper"}));
+}
+
 // A project: every module with a file is opened and its unit text
 // stripped; an entry whose file is missing is passed over.  A group: every
 // project's modules.
