@@ -78,7 +78,9 @@ void TQVQuotedStrExpert::QuotedStrActionUpdate(TObject*) {
     if (!CurrentFormEditor()) return;
     if (TOTA::GetEditViewCount() <= 0) return;
     if (!GetActive()) return;
-    if (Trim(TOTA::GetEditView(0)->GetBlock()->GetText()).empty()) return;
+    // A hidden block is no selection: the conversion could not replace it.
+    Intf<IOTAEditBlock> block = TOTA::GetEditView(0)->GetBlock();
+    if (!block->GetVisible() || Trim(block->GetText()).empty()) return;
     if (FileExtension(GetCurrentFileName()) == ".dfm") return;
     action->SetEnabled(true);
 }

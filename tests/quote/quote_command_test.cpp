@@ -103,11 +103,12 @@ protected:
         driver_.Shown.clear();
         ASSERT_TRUE(host_->ClickMenu(kCommand));
     }
-    // Nothing is selected: the block's ends meet, and it is hidden or marks
-    // nothing.
-    static void ExpectCollapsed(THostSourceEditor& editor) {
+    // Nothing is selected: the block's ends meet, it is hidden or marks
+    // nothing, and the command is off until something is selected again.
+    void ExpectCollapsed(THostSourceEditor& editor) {
         EXPECT_EQ(editor.GetBlockStart(), editor.GetBlockAfter());
         EXPECT_TRUE(!editor.GetBlockVisible() || editor.BlockText().empty()) << editor.BlockText();
+        EXPECT_FALSE(CommandEnabled());
     }
 
     fs::path dir_;
@@ -138,7 +139,7 @@ TEST_F(QuoteCommand, WhenTheCommandIsEnabled) {
         bool withForm;
         const char* formExtension;
         TSelection selection;
-        enum { Nothing, CloseViews, FormInFront } change;
+        enum { Nothing, CloseViews, FormInFront, HideBlock } change;
         bool enabled;
     };
     const char* const text = "unit Unit1;\r\n  \t \r\nend.\r\n";
@@ -151,6 +152,7 @@ TEST_F(QuoteCommand, WhenTheCommandIsEnabled) {
         {"blanks, a tab and line ends only", true, ".dfm", {1, 12, 3, 1}, Row::Nothing, false},
         {"a column block one column wide marks nothing", true, ".dfm", {1, 2, 3, 2, btColumn}, Row::Nothing, false},
         {"no edit view", true, ".dfm", {1, 6, 1, 11}, Row::CloseViews, false},
+        {"the block hidden", true, ".dfm", {1, 6, 1, 11}, Row::HideBlock, false},
         {"the form shown as text", true, ".dfm", {1, 6, 1, 11}, Row::FormInFront, false},
         // The form file's extension is compared with ".dfm" letter by letter.
         {"a form file named .DFM in front", true, ".DFM", {1, 6, 1, 11}, Row::FormInFront, true},
@@ -165,6 +167,7 @@ TEST_F(QuoteCommand, WhenTheCommandIsEnabled) {
         Select(editor, row.selection);
         if (row.change == Row::CloseViews) editor.CloseViews();
         if (row.change == Row::FormInFront) editor.Module()->SetCurrentEditor(1);
+        if (row.change == Row::HideBlock) editor.SetBlockVisible(false);
         EXPECT_EQ(CommandEnabled(), row.enabled);
         EXPECT_EQ(editor.Buffer().Text(), text);
     }
