@@ -1,4 +1,5 @@
 #include "core/QVActionManager.h"
+#include "core/QVAbout.h"
 #include "core/QVConfig.h"
 
 #include "core/QVExperts.h"
@@ -164,9 +165,7 @@ void TQVActionManager::ContentsExecute(TObject*) { ShowHelp(1); }
 
 void TQVActionManager::HomePageExecute(TObject*) { ShellExecute("Open", QVHomePage, "", "", SW_SHOWNORMAL); }
 
-void TQVActionManager::AboutExecute(TObject*) {
-    throw Exception("The About box is not available yet in this version of Quorvel.");
-}
+void TQVActionManager::AboutExecute(TObject*) { TFormAbout::ShowAbout(); }
 
 void TQVActionManager::About() { Application()->MessageBox("关于...", Application()->Title, MB_OK); }
 

@@ -45,4 +45,16 @@ void TSecretPanel::Tick(TObject*) {
     Changed("ScrollPos");
 }
 
+QV_PUBLISHED(TSecretPanel) {
+    PublishControl(PropertyTable(TSecretPanel::StaticClass()), cpWindowed | cpCaption, clBtnFace, false);
+    p.Prop("Active", &TSecretPanel::Active, &TSecretPanel::SetActive);
+    p.Field("Cycled", &TSecretPanel::Cycled);
+    p.Add<int>(
+         "Interval", [](TObject* o) { return int(static_cast<TSecretPanel*>(o)->Interval()); },
+         [](TObject* o, int v) { static_cast<TSecretPanel*>(o)->SetInterval(unsigned(v)); })
+        .Def(30);
+    p.Add<TStrings*>("Lines", [](TObject* o) -> TStrings* { return &static_cast<TSecretPanel*>(o)->Lines(); }, nullptr);
+    p.Creatable();
+}
+
 }  // namespace qv

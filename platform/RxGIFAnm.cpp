@@ -65,4 +65,12 @@ void TRxGIFAnimator::Tick(TObject*) {
     Schedule();
 }
 
+QV_PUBLISHED(TRxGIFAnimator) {
+    PublishControl(PropertyTable(TRxGIFAnimator::StaticClass()), cpAlign | cpHint | cpDrag | cpMouse);
+    p.Prop("Animate", &TRxGIFAnimator::Animate, &TRxGIFAnimator::SetAnimate);
+    p.Field("Loop", &TRxGIFAnimator::Loop).Def(true);
+    p.Prop("Stretch", &TRxGIFAnimator::Stretch, &TRxGIFAnimator::SetStretch);
+    p.Creatable();
+}
+
 }  // namespace qv
