@@ -83,6 +83,18 @@ std::string GetValue(const std::string& path, const std::string& file) {
         qv::TFormNode written = form->Write();
         const qv::TFormNode* node = component == root ? &written : FindNode(written, component->Name());
         const qv::TFormValue* kept = node ? node->FindProperty(property) : nullptr;
+        if (const qv::TFormValue* lines = node && !kept ? node->FindProperty(property + ".Strings") : nullptr;
+            lines && lines->Kind == qv::TFormValueKind::List) {
+            // A list of strings of a class unknown here, kept as read.
+            std::string out;
+            const auto& items = lines->AsList();
+            for (size_t i = 0; i < items.size(); ++i) {
+                std::optional<std::string> text = KeptValueText(items[i]);
+                if (!text) throw qv::Exception(file + ": " + shown + "." + property + " is no list of strings");
+                out += (i ? "\n" : "") + *text;
+            }
+            return out;
+        }
         if (!kept) throw qv::Exception(file + ": " + shown + " has no property " + property);
         std::optional<std::string> text = KeptValueText(*kept);
         if (!text) throw qv::Exception(file + ": " + shown + "." + property + " holds " +

@@ -131,6 +131,14 @@ TEST_F(DfmCommand, GetPrintsOneValueAsTheFormHasIt) {
         EXPECT_EQ(r.ExitCode, 0) << c.Path << ": " << r.Err;
         EXPECT_EQ(r.Out, std::string(c.Value) + "\n") << c.Path;
     }
+    // Lazarus' own properties, and values of classes unknown here, as read.
+    const std::string lazarus = Fixture("lazarus_layout.lfm");
+    for (auto [path, value] : {std::pair{"ListBox1.Items", "one\ntwo"}, {".LCLVersion", "2.2.6.0"},
+                               {".Caption", "FPC's form \xE2\x80\x93 \xC2\xABUTF-8\xC2\xBB"},
+                               {"Chart1.Extent.UseXMax", "True"}, {"Panel1.Left", "0"}}) {
+        TRun r = Run({"--get", path, lazarus});
+        EXPECT_EQ(r.Out, std::string(value) + "\n") << path << ": " << r.Err;
+    }
     // The same from the binary form of the file.
     ASSERT_EQ(Run({file, "--to", "binary", "-o", Path("Main.bin")}).ExitCode, 0);
     EXPECT_EQ(Run({"--get", "Button1.Caption", Path("Main.bin")}).Out, "&OK\n");
@@ -147,6 +155,7 @@ TEST_F(DfmCommand, GetNamesWhatItCannotFind) {
         {".Font.Weight", file + ": MainForm has no property Font.Weight"},
         {"Button1.Font", file + ": Button1.Font is an object (TFont): name one of its properties, such as Button1.Font.Name"},
         {".Columns", file + ": MainForm.Columns holds collection data that has no one-line value"},
+        {".Items", file + ": MainForm.Items is no list of strings"},
     };
     for (auto& c : cases) {
         TRun r = Run({"--get", c.Path, file});
