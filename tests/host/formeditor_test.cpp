@@ -459,6 +459,24 @@ TEST_F(FormEditor, SelectionGoesThroughTheDesigner) {
     EXPECT_TRUE(form_->GetModified());
 }
 
+TEST_F(FormEditor, NotifiersHearUntilTheyAreRemoved) {
+    auto second = new TFormRecorder("second ");
+    const int index = form_->AddNotifier(Intf<IOTANotifier>(second));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(form_->AddNotifier(nullptr), -1);
+    host_->Modules().OpenModule(Path("Notes/NoteStore.pas"));
+    form_->Show();
+    EXPECT_EQ(host_->Modules().CurrentModule().get(), module_.get());
+    EXPECT_EQ(module_->GetCurrentEditor().get(), static_cast<IOTAEditor*>(form_.get()));
+    EXPECT_EQ(second->Events, std::vector<std::string>{"second activated"});
+    form_->RemoveNotifier(index);
+    form_->RemoveNotifier(index);  // twice does no harm
+    form_->RemoveNotifier(99);
+    form_->FindComponent("Edit1")->SetPropByName("Name", "edtTitle");
+    EXPECT_EQ(second->Events, std::vector<std::string>{"second activated"});
+    EXPECT_EQ(recorder_->Events, (std::vector<std::string>{"activated", "Edit1>edtTitle", "modified"}));
+}
+
 TEST_F(FormEditor, MalformedFormFileOpensNothingAndNamesTheFile) {
     std::ofstream(Path("Notes/AboutDlg.dfm"), std::ios::binary) << "object AboutBox: TAboutBox\r\n  Left = \r\nend\r\n";
     const int open = host_->Modules().GetModuleCount();
