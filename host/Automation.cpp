@@ -291,7 +291,7 @@ TControl* FindDialogControl(TCustomForm& form, const std::string& key, const cha
     for (TComponent* c : all)
         if (auto* control = dynamic_cast<TControl*>(c); control && StripHotkey(control->Caption()) == key)
             return control;
-    throw Exception("the dialog \"" + form.Caption() + "\" has no " + what + " " + key);
+    throw EDialogStepFailed("the dialog \"" + form.Caption() + "\" has no " + what + " " + key);
 }
 
 // Enabled as a user meets it: the control and every parent enabled.
@@ -302,8 +302,8 @@ bool UsableEnabled(const TControl* c) {
 }
 
 void RequireUsable(TCustomForm& form, const TControl* c, const std::string& key) {
-    if (!UsableEnabled(c)) throw Exception("the control " + key + " of \"" + form.Caption() + "\" is disabled");
-    if (!c->Visible()) throw Exception("the control " + key + " of \"" + form.Caption() + "\" is hidden");
+    if (!UsableEnabled(c)) throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" is disabled");
+    if (!c->Visible()) throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" is hidden");
 }
 
 // A check box or radio button named by the script: the control itself, or
@@ -314,25 +314,25 @@ Button* CaptionButton(TCustomForm& form, TControl* c, const std::string& key, co
     if (auto* b = dynamic_cast<Button*>(c)) return b;
     for (TComponent* owned : c->ComponentList())
         if (auto* b = dynamic_cast<Button*>(owned)) return b;
-    throw Exception("the control " + key + " of \"" + form.Caption() + "\" is not a " + what);
+    throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" is not a " + what);
 }
 
 TListView* FindListView(TCustomForm& form, const std::string& key) {
     auto* list = dynamic_cast<TListView*>(FindDialogControl(form, key));
-    if (!list) throw Exception("the control " + key + " of \"" + form.Caption() + "\" is not a list view");
+    if (!list) throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" is not a list view");
     return list;
 }
 
 TListItem* FindRow(TCustomForm& form, TListView* list, const std::string& list_key, const std::string& row) {
     for (int i = 0; i < list->ItemCount(); ++i)
         if (list->Item(i)->Caption == row) return list->Item(i);
-    throw Exception("the list " + list_key + " of \"" + form.Caption() + "\" has no row \"" + row + "\"");
+    throw EDialogStepFailed("the list " + list_key + " of \"" + form.Caption() + "\" has no row \"" + row + "\"");
 }
 
 // The text a property shows, for a check against the script's words.
 std::string PropertyText(TCustomForm& form, TControl* c, const std::string& key, const std::string& prop) {
     const TPropInfo* info = GetPropInfo(c, prop);
-    if (!info) throw Exception("the control " + key + " of \"" + form.Caption() + "\" has no property " + prop);
+    if (!info) throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" has no property " + prop);
     return GetPropText(c, *info);
 }
 
@@ -363,18 +363,25 @@ TStep DialogStep(const TScriptLine& step) {
             if (dot != std::string::npos) {
                 const std::string prop = a[0].substr(dot + 1);
                 const TPropInfo* info = GetPropInfo(target, prop);
-                if (!info) throw Exception("the control " + key + " of \"" + form.Caption() + "\" has no property " + prop);
-                SetPropValue(target, *info, a[1]);
+                if (!info) throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" has no property " + prop);
+                try {
+                    SetPropValue(target, *info, a[1]);
+                } catch (const EDialogStepFailed&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" refused " + prop +
+                                            " = " + a[1] + ": " + e.what());
+                }
             } else if (auto* hotKey = dynamic_cast<THotKey*>(target)) {
                 TShortCut key = a[1] == "none" ? 0 : TextToShortCut(a[1]);
-                if (key == 0 && a[1] != "none") throw Exception("'" + a[1] + "' is not a shortcut (or none)");
+                if (key == 0 && a[1] != "none") throw EDialogStepFailed("'" + a[1] + "' is not a shortcut (or none)");
                 hotKey->TypeHotKey(key);
             } else if (auto* edit = dynamic_cast<TCustomEdit*>(target)) {
                 edit->SetText(a[1]);
             } else if (auto* combo = dynamic_cast<TCustomComboBox*>(target)) {
                 combo->SetText(a[1]);
             } else {
-                throw Exception("the control " + key + " of \"" + form.Caption() + "\" takes no text");
+                throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" takes no text");
             }
         };
     if (c == "check" || c == "uncheck")
@@ -394,7 +401,7 @@ TStep DialogStep(const TScriptLine& step) {
         return [a](TCustomForm& form) {
             auto* page = dynamic_cast<TTabSheet*>(FindDialogControl(form, a[0]));
             if (!page || !page->PageControl())
-                throw Exception("the control " + a[0] + " of \"" + form.Caption() + "\" is not a page");
+                throw EDialogStepFailed("the control " + a[0] + " of \"" + form.Caption() + "\" is not a page");
             // Choosing a page inside another page shows the outer one too.
             std::vector<TTabSheet*> chain;
             for (TControl* p = page; p; p = p->Parent())
@@ -412,7 +419,7 @@ TStep DialogStep(const TScriptLine& step) {
             if (c == "select-row") {
                 list->SetSelected(row);
             } else {
-                if (!list->Checkboxes) throw Exception("the list " + a[0] + " of \"" + form.Caption() + "\" has no check boxes");
+                if (!list->Checkboxes) throw EDialogStepFailed("the list " + a[0] + " of \"" + form.Caption() + "\" has no check boxes");
                 row->SetChecked(c == "tick-row");
             }
         };
@@ -424,7 +431,7 @@ TStep DialogStep(const TScriptLine& step) {
                 found = PropertyText(form, target, a[0], a[1]);
                 wanted = a[2];
                 if (found != wanted)
-                    throw Exception("expected " + a[0] + "." + a[1] + " to be \"" + wanted + "\", found \"" + found + "\"");
+                    throw EDialogStepFailed("expected " + a[0] + "." + a[1] + " to be \"" + wanted + "\", found \"" + found + "\"");
                 return;
             }
             const std::string& state = a[1];
@@ -439,17 +446,17 @@ TStep DialogStep(const TScriptLine& step) {
                 else checked = CaptionButton<TCustomCheckBox>(form, target, a[0], "check box")->Checked();
                 actual = checked == (state == "checked");
             }
-            if (!actual) throw Exception("expected " + a[0] + " of \"" + form.Caption() + "\" to be " + state);
+            if (!actual) throw EDialogStepFailed("expected " + a[0] + " of \"" + form.Caption() + "\" to be " + state);
         };
     if (c == "expect-pages")
         return [a](TCustomForm& form) {
             auto* pages = dynamic_cast<TPageControl*>(FindDialogControl(form, a[0]));
-            if (!pages) throw Exception("the control " + a[0] + " of \"" + form.Caption() + "\" is not a page control");
+            if (!pages) throw EDialogStepFailed("the control " + a[0] + " of \"" + form.Caption() + "\" is not a page control");
             std::string wanted, found;
             for (size_t i = 1; i < a.size(); ++i) wanted += (i > 1 ? ", " : "") + a[i];
             for (int i = 0; i < pages->PageCount(); ++i) found += (i ? ", " : "") + pages->Pages(i)->Caption();
             if (found != wanted)
-                throw Exception("expected the pages of " + a[0] + " to be [" + wanted + "], found [" + found + "]");
+                throw EDialogStepFailed("expected the pages of " + a[0] + " to be [" + wanted + "], found [" + found + "]");
         };
     if (c == "expect-row")
         return [a](TCustomForm& form) {
@@ -461,20 +468,20 @@ TStep DialogStep(const TScriptLine& step) {
                               : state == "unchecked" ? !row->Checked()
                               : state == "selected"  ? row->Selected()
                                                      : !row->Selected();
-                if (!actual) throw Exception("expected the row \"" + a[1] + "\" of " + a[0] + " to be " + state);
+                if (!actual) throw EDialogStepFailed("expected the row \"" + a[1] + "\" of " + a[0] + " to be " + state);
                 return;
             }
             int column = -1;
             for (int i = 0; i < list->ColumnCount(); ++i)
                 if (list->Column(i).Caption == a[2]) column = i;
-            if (column < 0) throw Exception("the list " + a[0] + " of \"" + form.Caption() + "\" has no column " + a[2]);
+            if (column < 0) throw EDialogStepFailed("the list " + a[0] + " of \"" + form.Caption() + "\" has no column " + a[2]);
             std::string found = column == 0 ? row->Caption
                                 : column - 1 < row->SubItems.Count() ? row->SubItems.Strings(column - 1) : std::string();
             if (found != a[3])
-                throw Exception("expected \"" + a[3] + "\" in column " + a[2] + " of the row \"" + a[1] + "\", found \"" +
+                throw EDialogStepFailed("expected \"" + a[3] + "\" in column " + a[2] + " of the row \"" + a[1] + "\", found \"" +
                                 found + "\"");
         };
-    throw Exception("'" + c + "' is not a dialog step");
+    throw EDialogStepFailed("'" + c + "' is not a dialog step");
 }
 
 }  // namespace

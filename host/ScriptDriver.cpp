@@ -74,10 +74,25 @@ int TScriptDialogDriver::ShowModal(TCustomForm& form) {
             if (TApplication* app = Application()) app->DoIdle();
             try {
                 step.Run(form);
-            } catch (const std::exception& e) {
+            } catch (const EDialogStepFailed& e) {
                 unanswered_ = e.what();
                 unansweredLine_ = step.ScriptLine;
                 throw;
+            } catch (const EDialogNotAnswered& e) {
+                unanswered_ = e.what();
+                unansweredLine_ = step.ScriptLine;
+                throw;
+            } catch (const std::exception& e) {
+                // The dialog's handler failed: the IDE reports it and the
+                // dialog stays open for the next step.
+                if (!unanswered_.empty()) throw;
+                ShowException(e.what());
+            }
+            // A dialog the step opened found no answer, though a handler
+            // caught the failure.
+            if (!unanswered_.empty()) {
+                if (!unansweredLine_) unansweredLine_ = step.ScriptLine;
+                throw EDialogNotAnswered(unanswered_);
             }
             if (form.ModalResult != mrNone) break;
         }

@@ -18,7 +18,16 @@ namespace qv {
 // (setting controls, pressing a button), written where the script queued it.
 struct TDialogStep {
     int ScriptLine = 0;
-    std::function<void(TCustomForm&)> Run;  // throws Exception with the fault
+    std::function<void(TCustomForm&)> Run;  // throws EDialogStepFailed with the fault
+};
+
+// A step the script asked for that cannot be done in the dialog (no such
+// control, a disabled one, a failed check): it stops the script.  Any other
+// exception of a step comes from the dialog's own handlers and is shown as
+// the IDE shows it, leaving the dialog open.
+class EDialogStepFailed : public Exception {
+public:
+    using Exception::Exception;
 };
 
 struct TDialogAnswer {

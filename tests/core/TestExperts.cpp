@@ -10,6 +10,9 @@
 //                                   reports what the user chose
 //   config:NAME:SECTION:ACTION      a command expert with its own settings dialog:
 //                                   Configure shows the message "configure NAME"
+//   failconfig:NAME:SECTION:ACTION  the same, but Configure raises "Sorry, no settings for NAME"
+//   failsave:NAME:SECTION:ACTION    a command expert whose SaveSettings raises
+//                                   "Sorry, no registry for NAME"
 //   noaction:NAME:SECTION           a command expert that has no action
 //   enh:NAME:SECTION                an IDE enhancement; its configuration page holds
 //                                   the check box ckbSECTION "NAME option", saved
@@ -183,13 +186,27 @@ private:
 
 class TTestConfigExpert : public TTestCommandExpert, public virtual IQVXConfigIntf {
 public:
-    TTestConfigExpert(std::string name, std::string section, const std::string& actionName)
-        : TTestCommandExpert(name, std::move(section), actionName, "", true), label_(std::move(name)) {}
+    TTestConfigExpert(std::string name, std::string section, const std::string& actionName, bool fails)
+        : TTestCommandExpert(name, std::move(section), actionName, "", true), label_(std::move(name)), fails_(fails) {}
     void* QueryInterface(const TGUID& iid) override {
         if (void* p = QueryOneOf<IQVXConfigIntf>(this, iid)) return p;
         return TTestCommandExpert::QueryInterface(iid);
     }
-    void Configure() override { Application()->MessageBox("configure " + label_, "Test", MB_OK); }
+    void Configure() override {
+        if (fails_) throw Exception("Sorry, no settings for " + label_);
+        Application()->MessageBox("configure " + label_, "Test", MB_OK);
+    }
+
+private:
+    std::string label_;
+    bool fails_;
+};
+
+class TTestFailingSaveExpert : public TTestCommandExpert {
+public:
+    TTestFailingSaveExpert(std::string name, std::string section, const std::string& actionName)
+        : TTestCommandExpert(name, std::move(section), actionName, "", true), label_(std::move(name)) {}
+    void SaveSettings() override { throw Exception("Sorry, no registry for " + label_); }
 
 private:
     std::string label_;
@@ -264,7 +281,11 @@ void RegisterFromSpec(const std::string& entry) {
     else if (kind == "controls")
         RegisterExpert(Intf<IInterface>(new TTestControlsExpert(field(1), field(2), field(3))));
     else if (kind == "config")
-        RegisterExpert(Intf<IInterface>(new TTestConfigExpert(field(1), field(2), field(3))));
+        RegisterExpert(Intf<IInterface>(new TTestConfigExpert(field(1), field(2), field(3), false)));
+    else if (kind == "failconfig")
+        RegisterExpert(Intf<IInterface>(new TTestConfigExpert(field(1), field(2), field(3), true)));
+    else if (kind == "failsave")
+        RegisterExpert(Intf<IInterface>(new TTestFailingSaveExpert(field(1), field(2), field(3))));
     else if (kind == "noaction")
         RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), "", "", false)));
     else if (kind == "enh")
