@@ -371,3 +371,14 @@ extern "C" const char* QVTest_SaveSettings(const char* name) {
     return Capture([&] { qv::Supports<qv::IQVXWizard>(qv::FindExpert(name))->SaveSettings(); });
 }
 extern "C" bool QVTest_GlobalExpertsSet() { return qv::GlobalExperts != nullptr; }
+// The configuration dialog read while the wizard object is not there: its
+// filling refuses to run.
+#include "core/QVConfig.h"
+
+extern "C" const char* QVTest_ConfigWithoutExperts() {
+    qv::TQVExperts* experts = qv::GlobalExperts;
+    qv::GlobalExperts = nullptr;
+    const char* error = Capture([] { delete qv::TFormConfig::Create(nullptr); });
+    qv::GlobalExperts = experts;
+    return error;
+}

@@ -1,5 +1,6 @@
 // Automation scripts against the real add-in in the headless host.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -239,6 +240,16 @@ TEST_F(ScriptRun, DialogStepsThatCannotBeDoneStopTheScript) {
         EXPECT_EQ(Run("dialog \"Test Controls\"\n" + c.steps + "end\n" + menu), c.error) << c.steps;
     EXPECT_EQ(Run("answer-file save Out.pas\ndialog \"Test Controls\"\n  press OK\nend\n" + menu),
               "s.qvs:5: the open file dialog \"Open Something\" was shown, but line 1 answers a save dialog");
+}
+
+TEST_F(ScriptRun, TheConfigurationDialogNeedsTheWizardObject) {
+    TAutomationRunner runner([] { return std::make_unique<THostIDE>(); }, out_);
+    runner.Run(TAutomationScript::Parse("", "s.qvs"), true);
+    const char* (*call)() = nullptr;
+    for (auto& lib : runner.Host().Libraries())
+        if (lib.Name == "TestExperts") call = reinterpret_cast<const char* (*)()>(dlsym(lib.Handle, "QVTest_ConfigWithoutExperts"));
+    ASSERT_NE(call, nullptr);
+    EXPECT_STREQ(call(), "GlobalExperts<>nil (QVConfig, line 81)");
 }
 
 }  // namespace
