@@ -12,10 +12,18 @@
 
 #include "core/QVOTALib.h"
 #include "platform/Streams.h"
+#include "platform/TypInfo.h"
 
 namespace qv {
 
 QV_CLASS_IMPL(TComment, TPersistent)
+
+QV_PUBLISHED(TComment) {
+    p.Prop("Data", &TComment::GetData, &TComment::SetData);
+    p.Prop("IsTodo", &TComment::GetIsTodo, &TComment::SetIsTodo);
+    p.Prop("BeginPos", &TComment::GetBeginPos, &TComment::SetBeginPos);
+    p.Prop("EndPos", &TComment::GetEndPos, &TComment::SetEndPos);
+}
 
 namespace {
 

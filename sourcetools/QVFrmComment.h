@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,11 +39,19 @@ public:
     bool GetIsTodo() const { return IsTodo; }
     int32_t GetBeginPos() const { return BeginPos; }
     int32_t GetEndPos() const { return EndPos; }
+    // Data set from outside is kept by the comment itself.
+    void SetData(const std::string& value) {
+        ownData_ = std::make_unique<const std::string>(value);
+        Data = *ownData_;
+    }
     void SetIsTodo(bool value) { IsTodo = value; }
     void SetBeginPos(int32_t value) { BeginPos = value; }
     void SetEndPos(int32_t value) { EndPos = value; }
     // How many bytes the buffer loses when this comment goes.
     int32_t RemovedLength() const { return EndPos - BeginPos - (Spacer ? 1 : 0); }
+
+private:
+    std::unique_ptr<const std::string> ownData_;
 };
 
 class TQVRadioGroupBox;

@@ -15,6 +15,7 @@
 #include "host/HostModuleServices.h"
 #include "platform/Clipbrd.h"
 #include "platform/Registry.h"
+#include "platform/TypInfo.h"
 #include "sourcetools/QVCommentStriper.h"
 
 namespace qv {
@@ -219,6 +220,38 @@ TEST_F(StripEngine, FinalOffsetsAreShiftedByTheEarlierEntries) {
         EXPECT_NE(std::string(e.what()).find("Comment Index out of range"), std::string::npos) << e.what();
     }
     EXPECT_THROW(engine_.ShiftAfter(-1), EAssertionFailed);
+}
+
+// A listed comment read and written by property name, as any published
+// object; Data set from outside is kept by the comment itself.
+TEST(StripComment, PublishedProperties) {
+    std::vector<std::string> names;
+    for (const TPropInfo* p : GetPropList(&TComment::StaticClass())) names.push_back(p->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Data", "IsTodo", "BeginPos", "EndPos"}));
+    const std::string text = "a {x} b // TODO y";
+    TQVCommentStripEngine finder;
+    finder.FindComments(text.c_str(), int32_t(text.size()));
+    ASSERT_EQ(finder.CommentCount(), 2);
+    auto* first = const_cast<TComment*>(&finder.Comments()[0]);
+    auto* second = const_cast<TComment*>(&finder.Comments()[1]);
+    EXPECT_EQ(GetPropValue(first, "Data").AsString(), "{x}");
+    EXPECT_EQ(GetPropValue(first, "BeginPos").AsInteger(), 2);
+    EXPECT_EQ(GetPropValue(first, "EndPos").AsInteger(), 5);
+    EXPECT_EQ(GetPropValue(first, "IsTodo").AsString(), "False");
+    EXPECT_EQ(GetPropValue(second, "IsTodo").AsString(), "True");
+    SetPropValue(first, "BeginPos", "7");
+    SetPropValue(first, "EndPos", "9");
+    SetPropValue(first, "IsTodo", "True");
+    EXPECT_EQ(first->BeginPos, 7);
+    EXPECT_EQ(first->EndPos, 9);
+    EXPECT_TRUE(first->IsTodo);
+    {
+        std::string value = "{ set from outside }";
+        SetPropValue(first, "Data", value);
+        value.assign(value.size(), '#');
+    }
+    EXPECT_EQ(first->Data, "{ set from outside }");
+    EXPECT_EQ(text, "a {x} b // TODO y");  // the text itself is not written
 }
 
 TEST_F(StripEngine, NoWriterStopsTheDeletions) {
