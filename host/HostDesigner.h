@@ -33,6 +33,20 @@ private:
     THostFormEditor* editor_;
 };
 
+// The alignment commands of the designer (the host's alignment palette).
+enum class THostAlign {
+    LeftEdges,
+    RightEdges,
+    Tops,
+    Bottoms,
+    HorizontalCenters,
+    VerticalCenters,
+    CenterHorizontallyInWindow,
+    CenterVerticallyInWindow,
+    SpaceEquallyHorizontally,
+    SpaceEquallyVertically,
+};
+
 // A name a component of a designed form may bear: an identifier that is no
 // reserved word (it becomes a field of the form's class).
 bool IsValidComponentName(const std::string& name);

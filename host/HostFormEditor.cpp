@@ -317,6 +317,98 @@ void THostFormEditor::DeleteComponent(TComponent* c) {
     NotifyModified();
 }
 
+// --- alignment -----------------------------------------------------------------------------
+namespace {
+
+// The width or height of the area a control's parent gives its children.
+int ClientExtent(TWinControl* parent, bool horizontal) {
+    if (const TPropInfo* p = GetPropInfo(parent, horizontal ? "ClientWidth" : "ClientHeight");
+        p && p->Kind == TTypeKind::tkInteger) {
+        int64_t v = p->GetOrd(parent);
+        if (v > 0) return int(v);
+    }
+    return horizontal ? parent->Width : parent->Height;
+}
+
+}  // namespace
+
+bool THostFormEditor::AlignSelection(THostAlign command) {
+    std::vector<TControl*> controls;
+    for (TComponent* c : selection_) {
+        auto* control = dynamic_cast<TControl*>(c);
+        if (!control || c == Root() || !control->Parent()) continue;
+        if (!controls.empty() && control->Parent() != controls.front()->Parent()) continue;
+        controls.push_back(control);
+    }
+    if (controls.empty()) return false;
+    const TControl& first = *controls.front();
+    std::vector<std::pair<int, int>> places;  // the new Left and Top, per control
+    for (TControl* c : controls) places.emplace_back(c->Left, c->Top);
+    const bool horizontal = command == THostAlign::LeftEdges || command == THostAlign::RightEdges ||
+                            command == THostAlign::HorizontalCenters ||
+                            command == THostAlign::CenterHorizontallyInWindow ||
+                            command == THostAlign::SpaceEquallyHorizontally;
+    auto pos = [&](const TControl* c) { return horizontal ? c->Left : c->Top; };
+    auto size = [&](const TControl* c) { return horizontal ? c->Width : c->Height; };
+    auto place = [&](size_t i, int v) { (horizontal ? places[i].first : places[i].second) = v; };
+    switch (command) {
+        case THostAlign::LeftEdges:
+        case THostAlign::Tops:
+            for (size_t i = 0; i < controls.size(); ++i) place(i, pos(&first));
+            break;
+        case THostAlign::RightEdges:
+        case THostAlign::Bottoms:
+            for (size_t i = 0; i < controls.size(); ++i) place(i, pos(&first) + size(&first) - size(controls[i]));
+            break;
+        case THostAlign::HorizontalCenters:
+        case THostAlign::VerticalCenters:
+            for (size_t i = 0; i < controls.size(); ++i)
+                place(i, pos(&first) + size(&first) / 2 - size(controls[i]) / 2);
+            break;
+        case THostAlign::CenterHorizontallyInWindow:
+        case THostAlign::CenterVerticallyInWindow: {
+            int lo = pos(controls[0]), hi = pos(controls[0]) + size(controls[0]);
+            for (const TControl* c : controls) {
+                lo = std::min(lo, pos(c));
+                hi = std::max(hi, pos(c) + size(c));
+            }
+            const int shift = (ClientExtent(first.Parent(), horizontal) - (hi - lo)) / 2 - lo;
+            for (size_t i = 0; i < controls.size(); ++i) place(i, pos(controls[i]) + shift);
+            break;
+        }
+        case THostAlign::SpaceEquallyHorizontally:
+        case THostAlign::SpaceEquallyVertically: {
+            if (controls.size() < 3) return false;
+            std::vector<size_t> order(controls.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return pos(controls[a]) < pos(controls[b]); });
+            const TControl* lowest = controls[order.front()];
+            const TControl* highest = controls[order.back()];
+            int sizes = 0;
+            for (const TControl* c : controls) sizes += size(c);
+            const int room = pos(highest) + size(highest) - pos(lowest) - sizes;
+            const int gaps = int(controls.size()) - 1;
+            int at = pos(lowest);
+            for (size_t k = 0; k < order.size(); ++k) {
+                size_t i = order[k];
+                place(i, k + 1 == order.size() ? pos(highest) : at);
+                at += size(controls[i]) + room / gaps + (int(k) < room % gaps ? 1 : 0);
+            }
+            break;
+        }
+    }
+    bool moved = false;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        TControl* c = controls[i];
+        if (c->Left == places[i].first && c->Top == places[i].second) continue;
+        c->SetBounds(places[i].first, places[i].second, c->Width, c->Height);
+        moved = true;
+    }
+    if (moved) NotifyModified();
+    return moved;
+}
+
 // --- the unit's source ------------------------------------------------------------------
 std::string THostFormEditor::UnitSource() const {
     THostSourceEditor* source = module_ ? module_->SourceEditor() : nullptr;

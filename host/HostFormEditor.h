@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/HostDesigner.h"
 #include "host/HostEditor.h"
 #include "host/HostModules.h"
 #include "platform/FormLoader.h"
@@ -87,6 +88,13 @@ public:
     std::string UniqueName(const std::string& base) const;
     // Tells form and module notifiers that the form changed; marks it modified.
     void NotifyModified();
+
+    // Aligns the selected controls that share the parent of the first
+    // selected one: edges and centres to the first one's, the group centred
+    // in the parent, or spaced with equal gaps between the outermost two
+    // (three controls at least).  False when nothing moved; a move is
+    // reported as a change of the form.
+    bool AlignSelection(THostAlign command);
 
     const std::vector<TComponent*>& Selection() const { return selection_; }
     void Select(TComponent* c, bool add);

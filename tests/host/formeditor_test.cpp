@@ -75,10 +75,12 @@ protected:
         form_ = Supports<IOTAFormEditor>(module_->GetModuleFileEditor(1));
         ASSERT_TRUE(form_);
         recorder_ = new TFormRecorder;
-        form_->AddNotifier(Intf<IOTANotifier>(recorder_));
+        recorderRef_ = Intf<IOTANotifier>(recorder_);  // outlives its registration
+        form_->AddNotifier(recorderRef_);
     }
     void TearDown() override {
         form_.reset();
+        recorderRef_.reset();
         module_.reset();
         host_.reset();
         RegistryClose();
@@ -113,6 +115,7 @@ protected:
     Intf<IOTAModule> module_;
     Intf<IOTAFormEditor> form_;
     TFormRecorder* recorder_ = nullptr;
+    Intf<IOTANotifier> recorderRef_;
 };
 
 TEST_F(FormEditor, UnitFormOpensWithItsComponentsInFileOrder) {
@@ -461,7 +464,8 @@ TEST_F(FormEditor, SelectionGoesThroughTheDesigner) {
 
 TEST_F(FormEditor, NotifiersHearUntilTheyAreRemoved) {
     auto second = new TFormRecorder("second ");
-    const int index = form_->AddNotifier(Intf<IOTANotifier>(second));
+    Intf<IOTANotifier> secondRef(second);
+    const int index = form_->AddNotifier(secondRef);
     ASSERT_GE(index, 0);
     EXPECT_EQ(form_->AddNotifier(nullptr), -1);
     host_->Modules().OpenModule(Path("Notes/NoteStore.pas"));
@@ -475,6 +479,53 @@ TEST_F(FormEditor, NotifiersHearUntilTheyAreRemoved) {
     form_->FindComponent("Edit1")->SetPropByName("Name", "edtTitle");
     EXPECT_EQ(second->Events, std::vector<std::string>{"second activated"});
     EXPECT_EQ(recorder_->Events, (std::vector<std::string>{"activated", "Edit1>edtTitle", "modified"}));
+}
+
+TEST_F(FormEditor, AlignmentMovesTheSelectedControlsOfOneParent) {
+    auto* editor = dynamic_cast<THostFormEditor*>(form_.get());
+    ASSERT_TRUE(editor);
+    auto control = [&](const char* name) { return static_cast<TControl*>(Native(form_->FindComponent(name))); };
+    // Button2 (360, 8, 75 x 25) leads; Button1 (280, 8, 75 x 25) and Edit1
+    // (40, 14, 233 x 21) follow; all three lie on Panel1 (552 x 41).
+    // Memo1 lies on the form and the form itself is selected too: both stay.
+    struct {
+        THostAlign Command;
+        int Button1[2], Edit1[2], Button2[2];  // Left, Top afterwards
+    } cases[] = {
+        {THostAlign::LeftEdges, {360, 8}, {360, 14}, {360, 8}},
+        {THostAlign::RightEdges, {360, 8}, {202, 14}, {360, 8}},
+        {THostAlign::Tops, {280, 8}, {40, 8}, {360, 8}},
+        {THostAlign::Bottoms, {280, 8}, {40, 12}, {360, 8}},
+        {THostAlign::HorizontalCenters, {360, 8}, {281, 14}, {360, 8}},
+        {THostAlign::VerticalCenters, {280, 8}, {40, 10}, {360, 8}},
+        {THostAlign::CenterHorizontallyInWindow, {318, 8}, {78, 14}, {398, 8}},
+        {THostAlign::CenterVerticallyInWindow, {280, 7}, {40, 13}, {360, 7}},
+        {THostAlign::SpaceEquallyHorizontally, {279, 8}, {40, 14}, {360, 8}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(int(c.Command));
+        control("Button1")->SetBounds(280, 8, 75, 25);
+        control("Edit1")->SetBounds(40, 14, 233, 21);
+        control("Button2")->SetBounds(360, 8, 75, 25);
+        editor->SetSelection({control("Button2"), control("Memo1"), control("Button1"), editor->Root(), control("Edit1")});
+        recorder_->Events.clear();
+        EXPECT_TRUE(editor->AlignSelection(c.Command));
+        EXPECT_EQ(recorder_->Events, std::vector<std::string>{"modified"});
+        for (auto [name, at] : {std::pair{"Button1", c.Button1}, {"Edit1", c.Edit1}, {"Button2", c.Button2}}) {
+            EXPECT_EQ(control(name)->Left, at[0]) << name;
+            EXPECT_EQ(control(name)->Top, at[1]) << name;
+        }
+        EXPECT_EQ(control("Memo1")->Left, 200);
+        EXPECT_EQ(control("Edit1")->Width, 233) << "sizes stay";
+    }
+    // Nothing to move: spaced already, too few to space, nothing selected.
+    recorder_->Events.clear();
+    EXPECT_FALSE(editor->AlignSelection(THostAlign::SpaceEquallyHorizontally));
+    editor->SetSelection({control("Button1"), control("Button2")});
+    EXPECT_FALSE(editor->AlignSelection(THostAlign::SpaceEquallyVertically));
+    editor->SetSelection({});
+    EXPECT_FALSE(editor->AlignSelection(THostAlign::LeftEdges));
+    EXPECT_TRUE(recorder_->Events.empty());
 }
 
 TEST_F(FormEditor, MalformedFormFileOpensNothingAndNamesTheFile) {
