@@ -166,7 +166,29 @@ TEST_F(StripCommand, FreshDialogCancelTouchesNothingAndHelpOpensItsTopic) {
         EXPECT_TRUE(Checked(form, "ckStripeTodo"));
         EXPECT_TRUE(Checked(form, "ckPrompt"));
         EXPECT_FALSE(Visible(form, "ckPrompt"));
-        EXPECT_EQ(dynamic_cast<TControl*>(Part(form, "btnStripe"))->Caption(), "Stripe");
+        const std::pair<const char*, const char*> captions[] = {
+            {"gbWhere", "Where"},
+            {"rbCurrFile", "Current file Only"},
+            {"rbAllProject", "All files in Project"},
+            {"rbAllGroup", "All files in project group"},
+            {"rbDirectory", "All files in directory"},
+            {"GroupBox2", "Options"},
+            {"ckStripeTodo", "Stripe todo list"},
+            {"ckPrompt", "Prompt on stripe"},
+            {"btnStripe", "Stripe"},
+            {"Button2", "Cancel"},
+            {"btnHelp", "Help"},
+        };
+        for (const auto& [name, caption] : captions)
+            EXPECT_EQ(dynamic_cast<TControl*>(Part(form, name))->Caption(), caption) << name;
+        // The parts of the directory choice are there, and disabled.
+        auto* directory = dynamic_cast<TWinControl*>(Part(form, "rbDirectory"));
+        std::vector<std::string> inner;
+        for (TControl* c : directory ? directory->ControlList() : std::vector<TControl*>{}) {
+            if (c->Caption() == "All files in directory") continue;  // the box's own caption button
+            inner.push_back(std::string(c->ClassType()->Name) + " " + c->Caption() + (c->Enabled() ? " enabled" : ""));
+        }
+        EXPECT_EQ(inner, (std::vector<std::string>{"TLabel Directories:", "TComboBox ", "TSpeedButton ..."}));
         EXPECT_TRUE(Enabled(form, "btnStripe"));
         EXPECT_EQ(Press(form, "btnHelp"), mrNone);
         Check(form, "rbCurrFile", false);
