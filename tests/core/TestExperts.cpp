@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/QVCheckGroupBox.h"
 #include "core/QVExpert.h"
 #include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
@@ -156,6 +157,11 @@ private:
         list->AddColumn("Value");
         list->AddItem("alpha")->SubItems.Add("1");
         list->AddItem("beta")->SubItems.Add("2");
+        auto* autoBox = new TQVCheckGroupBox(form.get());
+        place(autoBox, form.get(), "gbAuto", "");
+        autoBox->SetBoxCaption("Auto");
+        auto* inner = new TEdit(form.get());
+        place(inner, autoBox, "edInner", "");
         auto* hotKey = new THotKey(form.get());
         place(hotKey, form.get(), "hkKey", "");
         auto* locked = new TButton(form.get());
@@ -172,7 +178,8 @@ private:
                              " where=" + (rbThere->Checked() ? "there" : "here") +
                              " page=" + pages->ActivePage()->Caption() +
                              " row=" + (list->Selected() ? list->Selected()->Caption : std::string("-")) +
-                             " ticked=" + ticked + "key=" + ShortCutToText(hotKey->HotKey);
+                             " ticked=" + ticked + "key=" + ShortCutToText(hotKey->HotKey) +
+                             " auto=" + (autoBox->Checked() ? "on" : "off");
         Application()->MessageBox(report, "Test", MB_OK);
         TOpenDialog open(nullptr);
         open.Title = "Open Something";

@@ -182,6 +182,10 @@ TEST_F(ScriptRun, DialogStepsSetEveryKindOfControl) {
                   "  tick-row lvRows beta\n"
                   "  untick-row lvRows beta\n"
                   "  set hkKey Shift+K\n"      // refused combination: Alt applied
+                  "  expect edInner enabled\n"
+                  "  uncheck gbAuto\n"         // the caption check box of a check group box
+                  "  expect gbAuto unchecked\n"
+                  "  expect edInner disabled\n"
                   "  expect edName Text Bob\n"
                   "  expect ckbLoud checked\n"
                   "  expect rbHere Checked False\n"
@@ -194,7 +198,7 @@ TEST_F(ScriptRun, DialogStepsSetEveryKindOfControl) {
                   "  press OK\n"
                   "end\n"
                   "menu \"Quorvel/Controls Expert\"\n"
-                  "expect-shown \"name=Bob loud=yes where=there page=Second row=beta ticked=alpha key=Alt+K\"\n"
+                  "expect-shown \"name=Bob loud=yes where=there page=Second row=beta ticked=alpha key=Alt+K auto=off\"\n"
                   "expect-shown \"opened " + (dir_ / "In.pas").string() + " saved " + (dir_ / "Out.pas").string() + "\"\n"
                   "answer-file cancel\n"
                   "answer-file save " + (dir_ / "Out.pas").string() + "\n"
@@ -219,6 +223,7 @@ TEST_F(ScriptRun, DialogStepsThatCannotBeDoneStopTheScript) {
         {"  press Nothing\n", "s.qvs:2: the dialog \"Test Controls\" has no button Nothing"},
         {"  check Nothing\n", "s.qvs:2: the dialog \"Test Controls\" has no control Nothing"},
         {"  check rbHere\n", "s.qvs:2: the control rbHere of \"Test Controls\" is not a check box"},
+        {"  uncheck gbAuto\n  set edInner x\n", "s.qvs:3: the control edInner of \"Test Controls\" is disabled"},
         {"  choose ckbLoud\n", "s.qvs:2: the control ckbLoud of \"Test Controls\" is not a radio button"},
         {"  page edName\n", "s.qvs:2: the control edName of \"Test Controls\" is not a page"},
         {"  select-row edName x\n", "s.qvs:2: the control edName of \"Test Controls\" is not a list view"},
