@@ -3,7 +3,8 @@
 // add-in.  Header comments of a script set up its run:
 //   # experts: ENTRIES       the test experts (QVTEST_EXPERTS)
 //   # refused: MESSAGE       quorvel must refuse the script with MESSAGE on
-//                            its error output before anything runs
+//                            its error output before anything runs ($DIR in
+//                            it stands for this folder)
 // Any other script must pass (exit status 0).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -60,7 +61,8 @@ TEST_P(Script, Runs) {
 
     qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"--registry", registry, "run", script.string()}, "",
                                               {{"QVTEST_EXPERTS", Header(text.str(), "experts")}});
-    const std::string refused = Header(text.str(), "refused");
+    std::string refused = Header(text.str(), "refused");
+    for (size_t at; (at = refused.find("$DIR")) != std::string::npos;) refused.replace(at, 4, QV_SCRIPTS_DIR);
     if (refused.empty()) {
         EXPECT_EQ(r.ExitCode, 0) << r.Err << r.Out;
         EXPECT_EQ(r.Err, "") << r.Out;
