@@ -7,6 +7,7 @@
 #include "apps/quorvel/Commands.h"
 #include "platform/FormFile.h"
 #include "platform/FormLoader.h"
+#include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
@@ -56,6 +57,15 @@ std::string GetValue(const std::string& path, const std::string& file) {
 
     qv::TFormLoadOptions options;
     options.KeepUnconvertible = true;
+    // The unit next to the form file declares the form's ancestor
+    // (TDataModule1 = class(TDataModule)); without it the form is a TForm.
+    if (size_t dot = file.find_last_of("./\\"); dot != std::string::npos && file[dot] == '.') {
+        try {
+            qv::TryReadFileBytes(file.substr(0, dot) + ".pas", options.UnitSource);
+        } catch (const std::exception&) {
+            options.UnitSource.clear();  // an unreadable unit is no unit
+        }
+    }
     std::unique_ptr<qv::TLiveForm> form = qv::TLiveForm::LoadFile(file, options);
     qv::TComponent* root = form->Root();
     qv::TComponent* component = root;

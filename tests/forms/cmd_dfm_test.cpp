@@ -144,6 +144,17 @@ TEST_F(DfmCommand, GetPrintsOneValueAsTheFormHasIt) {
     EXPECT_EQ(Run({"--get", "Button1.Caption", Path("Main.bin")}).Out, "&OK\n");
 }
 
+TEST_F(DfmCommand, GetTakesTheFormsAncestorFromTheUnitBesideIt) {
+    WriteFileAtomic(Path("Store.dfm"), "object Store: TStore\r\n  Height = 150\r\n  Width = 215\r\nend\r\n");
+    // Without its unit the form is a TForm, which has a caption.
+    EXPECT_EQ(Run({"--get", ".Caption", Path("Store.dfm")}).Out, "\n");
+    WriteFileAtomic(Path("Store.pas"), "unit Store;\r\ninterface\r\ntype\r\n  TStore = class(TDataModule)\r\n  end;\r\n");
+    TRun module = Run({"--get", ".Caption", Path("Store.dfm")});
+    EXPECT_EQ(module.ExitCode, 1);
+    EXPECT_EQ(module.Err, "quorvel: " + Path("Store.dfm") + ": Store has no property Caption\n");
+    EXPECT_EQ(Run({"--get", "Store.Height", Path("Store.dfm")}).Out, "150\n");
+}
+
 TEST_F(DfmCommand, GetNamesWhatItCannotFind) {
     const std::string file = Fixture("delphi_layout.dfm");
     struct {
