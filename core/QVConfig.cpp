@@ -130,7 +130,18 @@ bool TFormConfig::CanConfigure() const { return bool(Supports<IQVXConfigIntf>(Se
 void TFormConfig::ActionConfigUpdate(TObject*) { ActionConfig->SetEnabled(CanConfigure()); }
 
 void TFormConfig::ActionConfigExecute(TObject*) {
-    if (Intf<IQVXConfigIntf> config = Supports<IQVXConfigIntf>(SelectedExpert())) config->Configure();
+    Intf<IQVXConfigIntf> config = Supports<IQVXConfigIntf>(SelectedExpert());
+    if (!config) return;
+    // The hourglass while the expert works, the default cursor afterwards
+    // whatever happens.
+    Screen()->Cursor = crHourGlass;
+    try {
+        config->Configure();
+    } catch (...) {
+        Screen()->Cursor = crDefault;
+        throw;
+    }
+    Screen()->Cursor = crDefault;
 }
 
 void TFormConfig::lvExpertsDblClick(TObject*) {

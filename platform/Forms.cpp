@@ -17,6 +17,11 @@ QV_CLASS_IMPL(TApplication, TComponent)
 
 static TApplication* gApplication = nullptr;
 TApplication* Application() { return gApplication; }
+
+TScreen* Screen() {
+    static TScreen screen;
+    return &screen;
+}
 void SetApplication(TApplication* app) { gApplication = app; }
 
 // ---------------------------------------------------------------------------

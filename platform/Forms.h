@@ -185,4 +185,14 @@ private:
 TApplication* Application();
 void SetApplication(TApplication* app);
 
+// The mouse cursor shown over every window of the process while a command
+// works (crHourGlass), or crDefault to let each control show its own.
+constexpr int crDefault = 0;
+constexpr int crHourGlass = -11;
+class TScreen {
+public:
+    int Cursor = crDefault;
+};
+TScreen* Screen();
+
 }  // namespace qv

@@ -9,8 +9,12 @@
 //                                   asks for a file to open and one to save, and
 //                                   reports what the user chose
 //   config:NAME:SECTION:ACTION      a command expert with its own settings dialog:
-//                                   Configure shows the message "configure NAME"
+//                                   Configure shows the message "configure NAME",
+//                                   followed by " (hourglass)" when the screen shows one
 //   failconfig:NAME:SECTION:ACTION  the same, but Configure raises "Sorry, no settings for NAME"
+//                                   (and the cursor note)
+//   cursor:NAME:SECTION:ACTION      a command expert whose command shows "cursor N", N the
+//                                   screen's cursor
 //   failsave:NAME:SECTION:ACTION    a command expert whose SaveSettings raises
 //                                   "Sorry, no registry for NAME"
 //   noaction:NAME:SECTION           a command expert that has no action
@@ -200,13 +204,25 @@ public:
         return TTestCommandExpert::QueryInterface(iid);
     }
     void Configure() override {
-        if (fails_) throw Exception("Sorry, no settings for " + label_);
-        Application()->MessageBox("configure " + label_, "Test", MB_OK);
+        const std::string cursor = Screen()->Cursor == crHourGlass ? " (hourglass)" : "";
+        if (fails_) throw Exception("Sorry, no settings for " + label_ + cursor);
+        Application()->MessageBox("configure " + label_ + cursor, "Test", MB_OK);
     }
 
 private:
     std::string label_;
     bool fails_;
+};
+
+class TTestCursorExpert : public TTestCommandExpert {
+public:
+    TTestCursorExpert(std::string name, std::string section, const std::string& actionName)
+        : TTestCommandExpert(std::move(name), std::move(section), actionName, "", true) {
+        GetAction()->OnExecute = Bind<&TTestCursorExpert::Show>(this);
+    }
+
+private:
+    void Show(TObject*) { Application()->MessageBox("cursor " + std::to_string(Screen()->Cursor), "Test", MB_OK); }
 };
 
 class TTestFailingSaveExpert : public TTestCommandExpert {
@@ -291,6 +307,8 @@ void RegisterFromSpec(const std::string& entry) {
         RegisterExpert(Intf<IInterface>(new TTestConfigExpert(field(1), field(2), field(3), false)));
     else if (kind == "failconfig")
         RegisterExpert(Intf<IInterface>(new TTestConfigExpert(field(1), field(2), field(3), true)));
+    else if (kind == "cursor")
+        RegisterExpert(Intf<IInterface>(new TTestCursorExpert(field(1), field(2), field(3))));
     else if (kind == "failsave")
         RegisterExpert(Intf<IInterface>(new TTestFailingSaveExpert(field(1), field(2), field(3))));
     else if (kind == "noaction")
