@@ -4,6 +4,8 @@
 
 #include "controls/REEdit.h"
 #include "platform/Clipbrd.h"
+#include "platform/FormFile.h"
+#include "platform/FormLoader.h"
 #include "platform/Forms.h"
 #include "platform/TypInfo.h"
 
@@ -157,4 +159,25 @@ TEST(REEdit, PropertiesByName) {
     EXPECT_EQ(Message([&] { SetPropValue(&edit, "InputExpression", "[z"); }), "Invalid input regular expression");
     EXPECT_EQ(GetPropValue(&edit, "CanEmpty").AsString(), "True");
     EXPECT_FALSE(GetPropInfo(&edit, "Valid")->Writable());
+}
+
+TEST(REEdit, ReadFromAFormDescription) {
+    auto load = [](const std::string& expression) {
+        const std::string text = "object Form1: TForm\n"
+                                 "  object reePrefix: TREEdit\n"
+                                 "    Expression = '" + expression + "'\n"
+                                 "    InputExpression = '^[a-z, A-Z,_]*$'\n"
+                                 "  end\n"
+                                 "end\n";
+        return TLiveForm::Load(ReadTextForm(text, "Form1.dfm"), "Form1.dfm");
+    };
+    std::unique_ptr<TLiveForm> live = load(kPrefixExpression);
+    auto* edit = dynamic_cast<TREEdit*>(live->Root()->FindComponent("reePrefix"));
+    ASSERT_NE(edit, nullptr);
+    Type(*edit, "a 1,_");
+    EXPECT_EQ(edit->Text(), "a ,_");
+    EXPECT_TRUE(edit->Valid());
+    // A bad expression in the description is the edit's own error.
+    const std::string error = Message([&] { load("[a-"); });
+    EXPECT_NE(error.find("Invalid regular expression"), std::string::npos) << error;
 }
