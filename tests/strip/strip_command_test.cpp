@@ -239,7 +239,9 @@ TEST_F(StripCommand, EnablingOfTheChoicesAndOfStripe) {
             EXPECT_EQ(Enabled(form, "rbAllGroup"), row.allGroup);
             EXPECT_EQ(Enabled(form, "btnStripe"), row.stripe);
             // A disabled Stripe does nothing when pressed.
-            if (!row.stripe) EXPECT_EQ(Press(form, "btnStripe"), mrNone);
+            if (!row.stripe) {
+                EXPECT_EQ(Press(form, "btnStripe"), mrNone);
+            }
             return mrCancel;
         });
     }
