@@ -74,6 +74,19 @@ TEST_P(Script, Runs) {
     fs::remove_all(dir);
 }
 
+// The demo, as demo.sh runs it: a fresh registry, the add-in registering
+// itself, every check of the script passing.
+TEST(Demo, RunsToTheEnd) {
+    const fs::path dir = fs::temp_directory_path() / ("qvdemo-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    qvtest::TRunResult r = qvtest::RunProgram(
+        QV_QUORVEL, {"--registry", (dir / "registry.reg").string(), "run", QV_EXAMPLES_DIR "/demo.qvs"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err << r.Out;
+    EXPECT_EQ(r.Err, "");
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Automation, Script, ::testing::ValuesIn(Scripts()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
