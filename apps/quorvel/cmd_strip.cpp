@@ -16,6 +16,7 @@
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
 #include "platform/Forms.h"
+#include "platform/Menus.h"
 #include "platform/TypInfo.h"
 
 namespace quorvel {
@@ -168,7 +169,12 @@ int RunStrip(CommandContext& ctx) {
         if (!opt.Group.empty() && !qv::Supports<qv::IOTAProjectGroup>(module))
             return fail(file + " is not a project group");
         modules.SetCurrent(hostModule);
-        if (!host.ClickMenu(kMenuPath)) return fail("the add-in offers no " + std::string(kMenuPath) + " command");
+        if (!host.ClickMenu(kMenuPath)) {
+            qv::TMenuItem* item = host.FindMenuItem(kMenuPath);
+            if (item && !item->Visible())
+                return fail("the Comment Striper is switched off (its \"Active\" setting is False)");
+            return fail("the add-in offers no " + std::string(kMenuPath) + " command");
+        }
         if (!driver.Error().empty()) return fail(file + ": " + driver.Error());
         stripped.push_back(hostModule);
     }

@@ -176,4 +176,16 @@ TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
     }
 }
 
+TEST_F(StripCli, ASwitchedOffStriperIsReported) {
+    const std::string unit = Write("U.pas", kUnit);
+    Write("registry.reg",
+          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Quorvel\\CommentStriper]\r\n"
+          "\"Active\"=\"0\"\r\n");
+    qvtest::TRunResult r = Run({"--in-place", unit});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("the Comment Striper is switched off"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadAll(unit), kUnit);
+    EXPECT_FALSE(fs::exists(dir_ / "U.~pas"));
+}
+
 }  // namespace
