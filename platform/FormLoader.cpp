@@ -441,9 +441,10 @@ private:
         auto& info = form_.info_[c];
         for (const auto& [name, value] : EncodeProperties(c, form_.root_)) info.Snapshot[UpperCase(name)] = value;
         for (size_t i = 0; i < info.Original.size(); ++i) {
-            if (info.Kept[i]) continue;
             const std::string& name = info.Original[i].first;
-            if (auto v = EncodeProperty(c, name, form_.root_)) info.Snapshot[UpperCase(name)] = *v;
+            auto v = EncodeProperty(c, name, form_.root_);
+            if (!v) continue;
+            (info.Kept[i] ? info.KeptLive : info.Snapshot)[UpperCase(name)] = *v;
         }
     }
 
@@ -653,7 +654,12 @@ TFormNode TLiveForm::WriteNode(TComponent* c) const {
         int at = findLive(name);
         if (at >= 0) used[size_t(at)] = true;
         if (info.Kept[i]) {
-            node.Properties.emplace_back(name, original);
+            // Kept as read unless the property exists and was set since.
+            auto before = info.KeptLive.find(UpperCase(name));
+            std::optional<TFormValue> now =
+                before == info.KeptLive.end() ? std::nullopt : EncodeProperty(c, name, root_);
+            if (!now || *now == before->second) node.Properties.emplace_back(name, original);
+            else if (at >= 0) node.Properties.emplace_back(name, live[size_t(at)].second);
             continue;
         }
         auto snap = info.Snapshot.find(UpperCase(name));

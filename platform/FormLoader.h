@@ -83,6 +83,7 @@ private:
         TFormProperties Original;                    // as read, in file order
         std::vector<bool> Kept;                      // per Original entry: kept as read
         std::map<std::string, TFormValue> Snapshot;  // upper-case name -> value right after reading
+        std::map<std::string, TFormValue> KeptLive;  // the same for properties kept as read that exist
     };
     class TWatcher;
     friend class TFormReaderImpl;

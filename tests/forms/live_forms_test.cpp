@@ -446,6 +446,35 @@ TEST(LiveForm, BadInputNamesTheFileLineAndPropertyAndBuildsNothing) {
     fs::remove_all(file.parent_path());
 }
 
+TEST(LiveForm, ValuesKeptAsReadGiveWayToValuesSetSince) {
+    const std::string text = Crlf(
+        "object F: TForm\n"
+        "  object Popup1: TPopupMenu\n"
+        "  end\n"
+        "  object B: TButton\n"
+        "    Left = 'wide'\n"
+        "    Top = 'high'\n"
+        "    PopupMenu = Other.Popup1\n"
+        "    OnEnter = Elsewhere.Handler\n"
+        "  end\n"
+        "end\n");
+    TFormLoadOptions keep;
+    keep.KeepUnconvertible = true;
+    auto form = TLiveForm::Load(ReadForm(text, "Kept.dfm"), "Kept.dfm", keep);
+    EXPECT_EQ(WriteForm(form->WriteDocument()), text);
+    TComponent* button = form->Root()->FindComponent("B");
+    SetPropValue(button, "Left", "5");
+    SetObjectProp(button, "PopupMenu", form->Root()->FindComponent("Popup1"));
+    const TFormNode written = form->Write();
+    const TFormNode* b = written.FindChild("B");
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->Properties.size(), 4u);
+    EXPECT_EQ(b->Properties[0], (TFormProperty{"Left", TFormValue::Integer(5)}));
+    EXPECT_EQ(b->Properties[1], (TFormProperty{"Top", TFormValue::String("high")})) << "untouched, still as read";
+    EXPECT_EQ(b->Properties[2], (TFormProperty{"PopupMenu", TFormValue::Ident("Popup1")}));
+    EXPECT_EQ(b->Properties[3], (TFormProperty{"OnEnter", TFormValue::Ident("Elsewhere.Handler")}));
+}
+
 }  // namespace
 }  // namespace qv
 
