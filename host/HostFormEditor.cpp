@@ -8,6 +8,7 @@
 #include "platform/Catalogue.h"
 #include "platform/ComCtrls.h"
 #include "platform/Controls.h"
+#include "platform/Forms.h"
 #include "platform/Menus.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
@@ -240,6 +241,8 @@ Intf<IOTAComponent> THostFormEditor::CreateComponent(const Intf<IOTAComponent>& 
     if (!root) throw EComponentError("The form " + fileName_ + " is closed");
     TClass cls = FindCatalogueClass(typeName);
     if (!cls || IsGenericClass(cls) || !IsCreatableClass(cls)) throw EComponentError("Class " + typeName + " not found");
+    if (cls->InheritsFrom(&TCustomForm::StaticClass()) || InheritsFromName(cls, "TDataModule"))
+        throw EComponentError("Cannot add a " + std::string(cls->Name) + " to a form");
     TComponent* target = root;
     if (container) {
         auto native = Supports<INTAComponent>(container);

@@ -231,11 +231,16 @@ TEST_F(FormEditor, DroppingNamesTheComponentAndReportsItAsTheIDEDoes) {
         << unit;
 
     const size_t before = recorder_->Events.size();
-    try {
-        form_->CreateComponent(nullptr, "TNoSuchThing", 0, 0, 10, 10);
-        ADD_FAILURE() << "no error";
-    } catch (const EComponentError& e) {
-        EXPECT_STREQ(e.what(), "Class TNoSuchThing not found");
+    for (auto [type, message] : {std::pair{"TNoSuchThing", "Class TNoSuchThing not found"},
+                                 {"TWinControl", "Class TWinControl not found"},
+                                 {"TForm", "Cannot add a TForm to a form"},
+                                 {"TDataModule", "Cannot add a TDataModule to a form"}}) {
+        try {
+            form_->CreateComponent(nullptr, type, 0, 0, 10, 10);
+            ADD_FAILURE() << "no error for " << type;
+        } catch (const EComponentError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
     }
     EXPECT_EQ(recorder_->Events.size(), before) << "nothing reported for a drop that failed";
     EXPECT_EQ(Supports<INTAComponent>(form_->GetRootComponent())->GetComponent()->ComponentCount(), 15);
