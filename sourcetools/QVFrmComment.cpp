@@ -4,12 +4,9 @@
 #include <memory>
 
 #include "controls/QVRadioGroupBox.h"
-#include "core/QVExpert.h"
+#include "core/QVFormResource.h"
 #include "core/QVOTALib.h"
 #include "correction/QVRTTILib.h"
-#include "platform/FormFile.h"
-#include "platform/FormLoader.h"
-#include "platform/Resources.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
 
@@ -20,35 +17,18 @@ QV_CLASS_IMPL(TFormProgress, TForm)
 
 namespace {
 
-// Reads the form description FORM:<ClassName> of the add-in into a new
-// form of class F, owned by Owner.  A form of the same name that Owner
-// already holds (the command started again while its windows are up) makes
-// this one FormName_2, FormName_3, ...
+// A new form of class F read from its form description and owned by Owner.
+// A form of the same name that Owner already holds (the command started
+// again while its windows are up) makes this one FormName_2, FormName_3, ...
 template <class F>
-F* ReadFormResource(TComponent* owner) {
-    const std::string name = F::StaticClass().Name;
-    TResourceStream stream(AddinModule(), name, "FORM");
-    const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), size_t(stream.Size()));
-    TFormLoadOptions options;
-    options.RootClass = &F::StaticClass();
-    std::unique_ptr<TLiveForm> live = TLiveForm::Load(ReadForm(bytes, name), name, options);
-    std::unique_ptr<F> form(static_cast<F*>(live->ReleaseRoot()));
-    live.reset();
+F* ReadOwnForm(TComponent* owner) {
+    std::unique_ptr<F> form(ReadFormResource<F>(nullptr));
     if (owner) {
         const std::string base = form->Name();
         for (int n = 2; owner->FindComponent(form->Name()); ++n) form->SetName(base + "_" + std::to_string(n));
         owner->InsertComponent(form.get());
     }
     return form.release();
-}
-
-// The component of that name and class on the form; a form description
-// that lacks it is an error naming both.
-template <class C>
-C* Named(TComponent* form, const char* name) {
-    auto* c = dynamic_cast<C*>(form->FindComponent(name));
-    if (!c) throw Exception(std::string("The form ") + form->ClassType()->Name + " has no " + C::StaticClass().Name + " " + name);
-    return c;
 }
 
 std::string UpperExtension(const std::string& fileName) {
@@ -63,25 +43,24 @@ std::string UpperExtension(const std::string& fileName) {
 TFormComment::TFormComment(TComponent* owner) : TForm(owner) {}
 
 TFormComment* TFormComment::Create(TComponent* owner) {
-    std::unique_ptr<TFormComment> form(ReadFormResource<TFormComment>(owner));
+    std::unique_ptr<TFormComment> form(ReadOwnForm<TFormComment>(owner));
     form->FindControls();
     return form.release();
 }
 
 void TFormComment::FindControls() {
-    gbWhere = Named<TGroupBox>(this, "gbWhere");
-    rbCurrFile = Named<TRadioButton>(this, "rbCurrFile");
-    rbAllProject = Named<TRadioButton>(this, "rbAllProject");
-    rbAllGroup = Named<TRadioButton>(this, "rbAllGroup");
-    rbDirectory = Named<TQVRadioGroupBox>(this, "rbDirectory");
-    ckStripeTodo = Named<TCheckBox>(this, "ckStripeTodo");
-    ckPrompt = Named<TCheckBox>(this, "ckPrompt");
-    btnStripe = Named<TButton>(this, "btnStripe");
-    btnHelp = Named<TButton>(this, "btnHelp");
-    ActionStripe = Named<TAction>(this, "ActionStripe");
-    // The button takes its caption from its action and runs it when clicked.
-    btnStripe->SetCaption(ActionStripe->Caption());
-    if (!btnStripe->OnClick) btnStripe->OnClick = Bind<&TFormComment::btnStripeClick>(this);
+    gbWhere = NamedComponent<TGroupBox>(this, "gbWhere");
+    rbCurrFile = NamedComponent<TRadioButton>(this, "rbCurrFile");
+    rbAllProject = NamedComponent<TRadioButton>(this, "rbAllProject");
+    rbAllGroup = NamedComponent<TRadioButton>(this, "rbAllGroup");
+    rbDirectory = NamedComponent<TQVRadioGroupBox>(this, "rbDirectory");
+    ckStripeTodo = NamedComponent<TCheckBox>(this, "ckStripeTodo");
+    ckPrompt = NamedComponent<TCheckBox>(this, "ckPrompt");
+    btnStripe = NamedComponent<TButton>(this, "btnStripe");
+    btnHelp = NamedComponent<TButton>(this, "btnHelp");
+    ActionStripe = NamedComponent<TAction>(this, "ActionStripe");
+    // Stripe shows its action's caption, follows its enabling and runs it.
+    actionControls_.Link(this);
 }
 
 void TFormComment::SetStripeTodo(bool value) { ckStripeTodo->SetChecked(value); }
@@ -126,14 +105,11 @@ void TFormComment::ActionStripeUpdate(TObject*) {
         }
     }
     ActionStripe->SetEnabled(enabled);
-    btnStripe->SetEnabled(enabled);
 }
 
 void TFormComment::ActionStripeExecute(TObject*) { ModalResult = mrOk; }
 
 void TFormComment::btnHelpClick(TObject*) { ShowHelp(13); }
-
-void TFormComment::btnStripeClick(TObject*) { ActionStripe->Execute(); }
 
 QV_PUBLISHED(TFormComment) {
     p.Method<&TFormComment::FormShow>("FormShow");
@@ -147,9 +123,9 @@ QV_PUBLISHED(TFormComment) {
 TFormProgress::TFormProgress(TComponent* owner) : TForm(owner) {}
 
 TFormProgress* TFormProgress::Create(TComponent* owner) {
-    std::unique_ptr<TFormProgress> form(ReadFormResource<TFormProgress>(owner));
-    form->lblFile = Named<TLabel>(form.get(), "lblFile");
-    form->ProgBar = Named<TProgressBar>(form.get(), "ProgBar");
+    std::unique_ptr<TFormProgress> form(ReadOwnForm<TFormProgress>(owner));
+    form->lblFile = NamedComponent<TLabel>(form.get(), "lblFile");
+    form->ProgBar = NamedComponent<TProgressBar>(form.get(), "ProgBar");
     return form.release();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/QVActionControls.h"
 #include "platform/ActnList.h"
 #include "platform/Classes.h"
 #include "platform/ComCtrls.h"
@@ -80,8 +81,6 @@ public:
     void ActionStripeUpdate(TObject* sender);
     void ActionStripeExecute(TObject* sender);
     void btnHelpClick(TObject* sender);
-    // The Stripe button runs its action, as an action-linked button does.
-    void btnStripeClick(TObject* sender);
 
     TGroupBox* gbWhere = nullptr;
     TRadioButton* rbCurrFile = nullptr;
@@ -96,6 +95,7 @@ public:
 
 private:
     void FindControls();
+    TActionControls actionControls_;
 };
 
 // The window "Processing Files": the file being stripped and how far the
