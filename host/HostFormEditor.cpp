@@ -215,6 +215,7 @@ void THostFormEditor::Rename(TComponent* c, const std::string& newName) {
         throw EComponentError("A component named " + newName + " already exists");
     c->SetName(newName);
     FollowName(c, oldName, newName);
+    if (c != Root()) form_->RenameKeptReferences(oldName, newName);
     if (c != Root()) EditUnitSource(RenameFormField(UnitSource(), FormClassName(), oldName, newName));
     NotifyRenamed(c, oldName, newName);
     NotifyModified();

@@ -622,6 +622,51 @@ TComponent* TLiveForm::StreamParentOf(const TComponent* c) const {
     return it == info_.end() || c == root_ ? nullptr : it->second.StreamParent;
 }
 
+namespace {
+
+// Handlers are named after methods, not components: "OnClick", "Items.OnChange".
+bool StartsWithEvent(const std::string& property) {
+    size_t dot = property.rfind('.');
+    std::string_view last = std::string_view(property).substr(dot == std::string::npos ? 0 : dot + 1);
+    return last.size() > 2 && (last[0] == 'O' || last[0] == 'o') && (last[1] == 'n' || last[1] == 'N') &&
+           std::isupper(static_cast<unsigned char>(last[2]));
+}
+
+bool RenameReference(TFormValue& v, const std::string& oldName, const std::string& newName) {
+    bool changed = false;
+    switch (v.Kind) {
+        case TFormValueKind::Ident: {
+            const std::string& ident = v.AsBytes();
+            const bool whole = SameText(ident, oldName);
+            if (whole || (ident.size() > oldName.size() && ident[oldName.size()] == '.' &&
+                          SameText(ident.substr(0, oldName.size()), oldName))) {
+                v = TFormValue::Ident(newName + ident.substr(oldName.size()));
+                changed = true;
+            }
+            break;
+        }
+        case TFormValueKind::List:
+            for (TFormValue& item : v.MutableList()) changed |= RenameReference(item, oldName, newName);
+            break;
+        case TFormValueKind::Collection:
+            for (TFormCollectionItem& item : v.MutableCollection())
+                for (auto& [name, value] : item.Properties) changed |= RenameReference(value, oldName, newName);
+            break;
+        default: break;
+    }
+    return changed;
+}
+
+}  // namespace
+
+void TLiveForm::RenameKeptReferences(const std::string& oldName, const std::string& newName) {
+    if (oldName.empty() || newName.empty()) return;
+    for (auto& [component, info] : info_)
+        for (size_t i = 0; i < info.Original.size(); ++i)
+            if (info.Kept[i] && !StartsWithEvent(info.Original[i].first))
+                RenameReference(info.Original[i].second, oldName, newName);
+}
+
 std::vector<std::string> TLiveForm::KeptProperties(const TComponent* c) const {
     std::vector<std::string> out;
     auto it = info_.find(c);

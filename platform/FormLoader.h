@@ -65,6 +65,11 @@ public:
     // Where c is written: the component it is nested in (nil for the root
     // and for components the form does not hold).
     TComponent* StreamParentOf(const TComponent* c) const;
+    // A component was renamed: references to it among the values kept as
+    // read ("DataSource = Source1", "Source1.Field" inside collections of
+    // classes unknown here) name it anew.  Resolved references follow by
+    // themselves.
+    void RenameKeptReferences(const std::string& oldName, const std::string& newName);
     // The properties of c kept as read because they could not be applied.
     std::vector<std::string> KeptProperties(const TComponent* c) const;
 

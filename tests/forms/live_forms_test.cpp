@@ -446,6 +446,35 @@ TEST(LiveForm, BadInputNamesTheFileLineAndPropertyAndBuildsNothing) {
     fs::remove_all(file.parent_path());
 }
 
+TEST(LiveForm, KeptReferencesFollowARenamedComponent) {
+    const std::string text = Crlf(
+        "object F: TForm\n"
+        "  object Source1: TDataSource\n"
+        "    DataSet = Table1\n"
+        "  end\n"
+        "  object Grid1: TDBGrid\n"
+        "    DataSource = Source1\n"
+        "    Hint = 'Source1'\n"
+        "    Columns = <\n"
+        "      item\n"
+        "        Field = Source1.Name\n"
+        "      end>\n"
+        "    OnEnter = Source1\n"
+        "    Other = Source12\n"
+        "  end\n"
+        "end\n");
+    auto form = TLiveForm::Load(ReadForm(text, "Refs.dfm"), "Refs.dfm");
+    form->Root()->FindComponent("Source1")->SetName("dsNames");
+    form->RenameKeptReferences("Source1", "dsNames");
+    std::string expected = text;
+    for (const char* from : {"Source1: TDataSource", "DataSource = Source1", "Field = Source1.Name"}) {
+        std::string to = from;
+        to.replace(to.find("Source1"), 7, "dsNames");
+        expected.replace(expected.find(from), std::string(from).size(), to);
+    }
+    EXPECT_EQ(WriteForm(form->WriteDocument()), expected) << "strings, handlers and other names stay";
+}
+
 TEST(LiveForm, ValuesKeptAsReadGiveWayToValuesSetSince) {
     const std::string text = Crlf(
         "object F: TForm\n"
