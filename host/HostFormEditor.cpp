@@ -125,11 +125,7 @@ TComponent* THostFormEditor::FindByName(const std::string& name) const {
     return nullptr;
 }
 
-bool THostFormEditor::HoldsComponent(const TComponent* c) const {
-    if (!c) return false;
-    auto all = Components();
-    return std::find(all.begin(), all.end(), c) != all.end();
-}
+bool THostFormEditor::HoldsComponent(const TComponent* c) const { return form_ && form_->Holds(c); }
 
 Intf<IOTAComponent> THostFormEditor::Wrap(TComponent* c) {
     if (!c) return nullptr;

@@ -592,30 +592,36 @@ TComponent* TLiveForm::DefaultStreamParent(TComponent* c) const {
     return root_;
 }
 
-std::vector<TComponent*> TLiveForm::StreamChildren(const TComponent* c) const {
-    std::vector<std::pair<uint64_t, TComponent*>> children;
+TLiveForm::TChildrenIndex TLiveForm::ChildrenIndex() const {
+    std::map<const TComponent*, std::vector<std::pair<uint64_t, TComponent*>>> bySeq;
     for (const auto& [component, info] : info_)
-        if (info.StreamParent == c && component != root_)
-            children.emplace_back(info.Seq, const_cast<TComponent*>(component));
-    std::sort(children.begin(), children.end());
-    std::vector<TComponent*> out;
-    for (auto& [seq, component] : children) out.push_back(component);
-    return out;
+        if (component != root_) bySeq[info.StreamParent].emplace_back(info.Seq, const_cast<TComponent*>(component));
+    TChildrenIndex index;
+    for (auto& [parent, children] : bySeq) {
+        std::sort(children.begin(), children.end());
+        auto& out = index[parent];
+        for (auto& [seq, component] : children) out.push_back(component);
+    }
+    return index;
 }
 
 std::vector<TComponent*> TLiveForm::ComponentsInOrder() const {
     std::vector<TComponent*> out;
     if (!root_) return out;
+    const auto index = ChildrenIndex();
     std::vector<TComponent*> stack{root_};
     while (!stack.empty()) {
         TComponent* c = stack.back();
         stack.pop_back();
         out.push_back(c);
-        auto children = StreamChildren(c);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+        auto it = index.find(c);
+        if (it == index.end()) continue;
+        for (auto child = it->second.rbegin(); child != it->second.rend(); ++child) stack.push_back(*child);
     }
     return out;
 }
+
+bool TLiveForm::Holds(const TComponent* c) const { return c && (c == root_ || info_.count(c) > 0); }
 
 TComponent* TLiveForm::StreamParentOf(const TComponent* c) const {
     auto it = info_.find(c);
@@ -676,7 +682,7 @@ std::vector<std::string> TLiveForm::KeptProperties(const TComponent* c) const {
     return out;
 }
 
-TFormNode TLiveForm::WriteNode(TComponent* c) const {
+TFormNode TLiveForm::WriteNode(TComponent* c, const TChildrenIndex& children) const {
     TFormNode node;
     node.ClassName = c->ClassType()->Name;
     node.Name = c->Name();
@@ -718,13 +724,14 @@ TFormNode TLiveForm::WriteNode(TComponent* c) const {
         if (snap != info.Snapshot.end() && snap->second == live[i].second) continue;  // unchanged since read
         node.Properties.push_back(live[i]);
     }
-    for (TComponent* child : StreamChildren(c)) node.Children.push_back(WriteNode(child));
+    if (auto inside = children.find(c); inside != children.end())
+        for (TComponent* child : inside->second) node.Children.push_back(WriteNode(child, children));
     return node;
 }
 
 TFormNode TLiveForm::Write() const {
     if (!root_) throw EComponentError("The form " + fileName_ + " has no root component any more");
-    return WriteNode(root_);
+    return WriteNode(root_, ChildrenIndex());
 }
 
 TFormDocument TLiveForm::WriteDocument() const {

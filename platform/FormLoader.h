@@ -59,6 +59,8 @@ public:
 
     // Components in file order (the root first), as the tree nests them.
     std::vector<TComponent*> ComponentsInOrder() const;
+    // True for the root and the components the form holds (read or adopted).
+    bool Holds(const TComponent* c) const;
     // Makes a component created after reading part of the written form,
     // nested under `streamParent` (nil: where its parent or owner puts it).
     void Adopt(TComponent* component, TComponent* streamParent = nullptr);
@@ -93,8 +95,10 @@ private:
     class TWatcher;
     friend class TFormReaderImpl;
     void Forget(TComponent* c);
-    TFormNode WriteNode(TComponent* c) const;
-    std::vector<TComponent*> StreamChildren(const TComponent* c) const;
+    using TChildrenIndex = std::map<const TComponent*, std::vector<TComponent*>>;
+    TFormNode WriteNode(TComponent* c, const TChildrenIndex& children) const;
+    // The components written inside each component, in order.
+    TChildrenIndex ChildrenIndex() const;
     TComponent* DefaultStreamParent(TComponent* c) const;
 
     TComponent* root_ = nullptr;
