@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <type_traits>
 
 #include "platform/ActnList.h"
@@ -315,6 +316,8 @@ struct TCatalogue {
     std::map<std::string, TClass> generic;  // upper-case name -> class
     std::map<std::pair<std::string, const TClassInfo*>, TClass> derived;
     std::vector<const TClassInfo*> described;
+    // Each kind of run-time class, to tell them apart quickly.
+    std::set<TClass> genericSet, derivedSet, describedSet;
 };
 
 TCatalogue& Catalogue();
@@ -347,6 +350,7 @@ void BuildCatalogue(TCatalogue& cat) {
                     if (!item.empty()) DescribeProperty(table, item);
             RegisterClassName(made);
             cat.described.push_back(made);
+            cat.describedSet.insert(made);
             cls = made;
         }
         if (cls && d.Page) cat.palette.push_back(TPaletteEntry{d.Name, d.Page, kPackage});
@@ -360,11 +364,7 @@ TCatalogue& Catalogue() {
     return cat;
 }
 
-bool IsDescribed(TClass cls) {
-    for (const TClassInfo* d : Catalogue().described)
-        if (d == cls) return true;
-    return false;
-}
+bool IsDescribed(TClass cls) { return Catalogue().describedSet.count(cls) > 0; }
 
 void PlaceholderHandler(void*, TObject*) {}
 
@@ -377,15 +377,15 @@ TClass FindCatalogueClass(std::string_view name) {
     return FindClassName(name);
 }
 
-bool IsGenericClass(TClass cls) {
-    for (const auto& [name, c] : Catalogue().generic)
-        if (c == cls) return true;
-    return false;
-}
+bool IsGenericClass(TClass cls) { return Catalogue().genericSet.count(cls) > 0; }
 
 TClass GenericClass(const std::string& name) {
-    TClass& slot = Catalogue().generic[UpperCase(name)];
-    if (!slot) slot = CreateRuntimeClass(name, &TComponent::StaticClass());
+    TCatalogue& cat = Catalogue();
+    TClass& slot = cat.generic[UpperCase(name)];
+    if (!slot) {
+        slot = CreateRuntimeClass(name, &TComponent::StaticClass());
+        cat.genericSet.insert(slot);
+    }
     return slot;
 }
 
@@ -397,7 +397,10 @@ TClass DeriveFormClass(const std::string& name, const std::string& parentName) {
     if (!parent) parent = FindClassName(parentName);
     if (!parent || !parent->InheritsFrom(&TComponent::StaticClass())) parent = &TForm::StaticClass();
     TClass& slot = cat.derived[{UpperCase(name), parent}];
-    if (!slot) slot = CreateRuntimeClass(name, parent);
+    if (!slot) {
+        slot = CreateRuntimeClass(name, parent);
+        cat.derivedSet.insert(slot);
+    }
     return slot;
 }
 
@@ -447,10 +450,7 @@ bool IsCreatableClass(TClass cls) {
 }
 
 bool IsRunTimeClass(TClass cls) {
-    if (IsGenericClass(cls) || IsDescribed(cls)) return true;
-    for (const auto& [key, c] : Catalogue().derived)
-        if (c == cls) return true;
-    return false;
+    return IsGenericClass(cls) || IsDescribed(cls) || Catalogue().derivedSet.count(cls) > 0;
 }
 
 TComponent* CreateComponent(TClass cls, TComponent* owner) {

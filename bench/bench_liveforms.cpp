@@ -1,0 +1,158 @@
+// Live forms of all form files of the lazarus-src package: building the
+// components of each file (values that do not fit kept as read) and
+// writing the form back, each against a baseline in the same run that does
+// the same on the form-file tree alone (reading the text, writing it back).
+// Prints MB/s of form text and the ratio to the baseline.
+//
+//   build-*/bin/bench_liveforms
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FormFile.h"
+#include "platform/FormLoader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TCorpus {
+    std::vector<std::string> Text;
+    std::vector<qv::TFormDocument> Docs;
+    std::vector<std::unique_ptr<qv::TLiveForm>> Forms;
+    size_t Bytes = 0;
+};
+
+qv::TFormLoadOptions Options() {
+    qv::TFormLoadOptions options;
+    options.KeepUnconvertible = true;
+    return options;
+}
+
+const TCorpus& Corpus() {
+    static const TCorpus corpus = [] {
+        TCorpus c;
+        std::vector<fs::path> files;
+        for (const char* root : {"/usr/lib/lazarus", "/usr/share/lazarus"}) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+                std::string ext = it->path().extension().string();
+                if (it->is_regular_file() && (ext == ".lfm" || ext == ".dfm")) files.push_back(it->path());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            try {
+                qv::TFormDocument doc = qv::ReadForm(bytes, file.string());
+                if (doc.Format != qv::TFormFormat::Text) continue;
+                c.Forms.push_back(qv::TLiveForm::Load(doc, file.string(), Options()));
+                c.Text.push_back(std::move(bytes));
+                c.Docs.push_back(std::move(doc));
+            } catch (const qv::EFormFileError&) {
+                // damaged files take no part in the measurement
+            }
+        }
+        for (auto& t : c.Text) c.Bytes += t.size();
+        return c;
+    }();
+    return corpus;
+}
+
+void ReadTree(benchmark::State& state) {
+    const auto& files = Corpus().Text;
+    if (files.empty()) return state.SkipWithError("no Lazarus form files: install lazarus-src");
+    for (auto _ : state)
+        for (const std::string& f : files) {
+            qv::TFormDocument doc = qv::ReadForm(f, "bench");
+            benchmark::DoNotOptimize(doc.Root.Properties.data());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Corpus().Bytes));
+}
+
+void LoadLive(benchmark::State& state) {
+    const auto& files = Corpus().Text;
+    if (files.empty()) return state.SkipWithError("no Lazarus form files: install lazarus-src");
+    for (auto _ : state)
+        for (const std::string& f : files) {
+            auto form = qv::TLiveForm::LoadText(f, "bench", Options());
+            benchmark::DoNotOptimize(form->Root());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Corpus().Bytes));
+}
+
+void WriteTree(benchmark::State& state) {
+    const auto& docs = Corpus().Docs;
+    if (docs.empty()) return state.SkipWithError("no Lazarus form files: install lazarus-src");
+    for (auto _ : state)
+        for (const qv::TFormDocument& doc : docs) {
+            std::string out = qv::WriteForm(doc);
+            benchmark::DoNotOptimize(out.data());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Corpus().Bytes));
+}
+
+void WriteLive(benchmark::State& state) {
+    const auto& forms = Corpus().Forms;
+    if (forms.empty()) return state.SkipWithError("no Lazarus form files: install lazarus-src");
+    for (auto _ : state)
+        for (const auto& form : forms) {
+            std::string out = qv::WriteForm(form->WriteDocument());
+            benchmark::DoNotOptimize(out.data());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Corpus().Bytes));
+}
+
+// Repeated runs; the ratios use the medians.
+BENCHMARK(ReadTree)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LoadLive)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(WriteTree)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(WriteLive)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            auto it = run.counters.find("bytes_per_second");
+            if (it == run.counters.end()) continue;
+            std::string name = run.run_name.str();  // "LoadLive/repeats:5"
+            Rates[name.substr(0, name.find("/repeats"))] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (auto [live, tree] : {std::pair{"LoadLive", "ReadTree"}, {"WriteLive", "WriteTree"}}) {
+            auto l = Rates.find(live), t = Rates.find(tree);
+            if (l == Rates.end() || t == Rates.end() || t->second <= 0) continue;
+            std::printf("%s: %.1f MB/s, %s baseline %.1f MB/s, ratio %.4f\n", live, l->second / 1e6, tree,
+                        t->second / 1e6, l->second / t->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> Rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const TCorpus& c = Corpus();
+    std::printf("Lazarus form files: %zu, %zu bytes of text\n", c.Text.size(), c.Bytes);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
