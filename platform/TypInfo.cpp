@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
@@ -84,7 +86,8 @@ namespace {
 
 struct TClassRegistry {
     std::deque<std::unique_ptr<TPropertyTable>> tables;
-    std::vector<TClass> classes;
+    std::vector<TClass> classes;                             // in registration order
+    std::unordered_map<std::string, TClass> byLowerName;     // ASCII lower case
     std::deque<std::pair<std::string, TClassInfo>> runtimeClasses;
 };
 
@@ -105,19 +108,21 @@ TPropertyTable& PropertyTable(const TClassInfo& cls) {
 }
 
 void RegisterClassName(TClass cls) {
-    auto& classes = Registry().classes;
-    for (TClass& known : classes) {
-        if (SameText(known->Name, cls->Name)) {
-            known = cls;
-            return;
-        }
+    auto& reg = Registry();
+    auto [slot, added] = reg.byLowerName.try_emplace(LowerCase(cls->Name), cls);
+    if (added) {
+        reg.classes.push_back(cls);
+        return;
     }
-    classes.push_back(cls);
+    std::replace(reg.classes.begin(), reg.classes.end(), slot->second, cls);
+    slot->second = cls;
 }
 
 void UnpublishClass(TClass cls) {
     auto& reg = Registry();
     std::erase(reg.classes, cls);
+    auto named = reg.byLowerName.find(LowerCase(cls->Name));
+    if (named != reg.byLowerName.end() && named->second == cls) reg.byLowerName.erase(named);
     auto& info = const_cast<TClassInfo&>(*cls);
     if (!info.Properties) return;
     std::erase_if(reg.tables, [&](const std::unique_ptr<TPropertyTable>& t) { return t.get() == info.Properties; });
@@ -125,9 +130,9 @@ void UnpublishClass(TClass cls) {
 }
 
 TClass FindClassName(std::string_view name) {
-    for (TClass cls : Registry().classes)
-        if (SameText(cls->Name, name)) return cls;
-    return nullptr;
+    const auto& byName = Registry().byLowerName;
+    auto it = byName.find(LowerCase(name));
+    return it == byName.end() ? nullptr : it->second;
 }
 
 std::vector<TClass> RegisteredClasses() { return Registry().classes; }
