@@ -15,6 +15,7 @@
 #include "host/HostModules.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "tests/support/AddinHostTest.h"
 
 namespace qv {
 namespace {
@@ -44,38 +45,9 @@ struct TSelection {
     TOTABlockType Style = btNonInclusive;
 };
 
-class QuoteCommand : public ::testing::Test {
+class QuoteCommand : public TAddinHostTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvquote-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        RegistryOpen((dir_ / "registry.reg").string());
-        SetShellLauncher(&launcher_);
-        TRegistry reg;
-        reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true);
-        reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
-        Start();
-    }
-    void TearDown() override {
-        host_.reset();
-        SetShellLauncher(nullptr);
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
-    void Start() {
-        THostOptions options;
-        options.Report = [](const std::string& m) { ADD_FAILURE() << m; };
-        host_ = std::make_unique<THostIDE>(options);
-        host_->App().SetDialogDriver(&driver_);
-        host_->Startup();
-    }
-    fs::path Write(const std::string& name, const std::string& text) {
-        const fs::path file = dir_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
+    QuoteCommand() : TAddinHostTest("qvquote", driver_) {}
     // Opens a unit holding Text, with a form file next to it when WithForm.
     THostSourceEditor& OpenUnit(const std::string& text, bool withForm = true, const std::string& name = "Unit1") {
         const fs::path unit = Write(name + ".pas", text);
@@ -111,10 +83,7 @@ protected:
         EXPECT_FALSE(CommandEnabled());
     }
 
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
     TRecordingDriver driver_;
-    TRecordingLauncher launcher_;
 };
 
 TEST_F(QuoteCommand, FirstInTheMenuWithItsIcon) {

@@ -21,6 +21,7 @@
 #include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 #include "platform/TypInfo.h"
+#include "tests/support/AddinHostTest.h"
 
 namespace qv {
 namespace {
@@ -65,44 +66,10 @@ int Press(TCustomForm& form, const std::string& name) {
     return form.ModalResult;
 }
 
-class StripCommand : public ::testing::Test {
+class StripCommand : public TAddinHostTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvstripcmd-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        RegistryOpen((dir_ / "registry.reg").string());
-        SetShellLauncher(&launcher_);
-        TRegistry reg;
-        reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Experts", true);
-        reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
-        Start();
-    }
-    void TearDown() override {
-        host_.reset();
-        SetShellLauncher(nullptr);
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
-    void Start() {
-        THostOptions options;
-        options.HelpControlLibrary = QV_HELP_LIBRARY;
-        options.Report = [](const std::string& m) { ADD_FAILURE() << m; };
-        host_ = std::make_unique<THostIDE>(options);
-        host_->App().SetDialogDriver(&driver_);
-        host_->Startup();
-    }
-    void Restart() {
-        host_.reset();
-        Start();
-    }
-    fs::path Write(const std::string& name, const std::string& text) {
-        const fs::path file = dir_ / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
+    StripCommand() : TAddinHostTest("qvstripcmd", driver_) {}
+    void AdjustOptions(THostOptions& options) override { options.HelpControlLibrary = QV_HELP_LIBRARY; }
     Intf<IOTAModule> Open(const fs::path& file) { return host_->Modules().OpenModule(file.string()); }
     THostModule* Module(const fs::path& file) { return host_->Modules().FindHostModule(file.string()); }
     // The text of the open unit's source editor; "" (and a failure) when it is not open.
@@ -132,10 +99,7 @@ protected:
                                                        "B.pas',\r\n  Gone in 'Gone.pas';\r\n{$R *.res}\r\nbegin\r\nend.\r\n");
     }
 
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
     TTestDriver driver_;
-    TRecordingLauncher launcher_;
 };
 
 TEST_F(StripCommand, TheCommandSitsInTheMenuWithItsIcon) {
