@@ -20,6 +20,7 @@
 #include "host/HostModuleServices.h"
 #include "platform/Registry.h"
 #include "sourcetools/QVCommentStriper.h"
+#include "tests/strip/StripTestSupport.h"
 
 namespace qv {
 namespace {
@@ -28,51 +29,23 @@ namespace fs = std::filesystem;
 
 const fs::path kFpcPackages = "/usr/share/fpcsrc/3.2.2/packages";
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
-    }
-    return out;
-}
 
 bool HasFpc() { return std::system("fpc -iV >/dev/null 2>&1") == 0; }
 
 class FpcOracle {
 public:
-    FpcOracle() {
-        dir_ = fs::temp_directory_path() / ("qvstrip-fpc-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        THostOptions options;
-        options.RegistryPath = (dir_ / "registry.reg").string();
-        options.LoadWizards = false;
-        host_ = std::make_unique<THostIDE>(options);
-    }
-    ~FpcOracle() {
-        host_.reset();
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
+    FpcOracle() : bare_("qvstrip-fpc") {}
 
     // Compiles Text as Unit (the name the file had) in a folder of its own,
     // finding includes and sibling units in SourceDir; the object code, or
     // nothing when it did not compile.
     std::optional<std::string> Compile(const std::string& text, const fs::path& unit, const fs::path& sourceDir) {
-        const fs::path out = dir_ / ("c" + std::to_string(++compiles_));
+        const fs::path out = bare_.Dir() / ("c" + std::to_string(++compiles_));
         fs::create_directories(out);
         WriteFile(out / unit.filename(), text);
         const std::string command = "cd '" + out.string() + "' && fpc -v0 -g- -FU. -Fu'" + sourceDir.string() +
@@ -88,9 +61,9 @@ public:
     }
 
     std::string Strip(const std::string& text) {
-        const fs::path file = dir_ / ("Strip" + std::to_string(++strips_) + ".pas");
+        const fs::path file = bare_.Dir() / ("Strip" + std::to_string(++strips_) + ".pas");
         WriteFile(file, text);
-        Intf<IOTAModule> module = host_->Modules().OpenModule(file.string());
+        Intf<IOTAModule> module = bare_.Host().Modules().OpenModule(file.string());
         Intf<IOTASourceEditor> editor = Supports<IOTASourceEditor>(module->GetModuleFileEditor(0));
         engine_.StripEditor(editor);
         std::string stripped = dynamic_cast<THostSourceEditor*>(editor.get())->Buffer().Text();
@@ -123,8 +96,7 @@ public:
     }
 
 private:
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
+    TBareHost bare_;
     TQVCommentStripEngine engine_;
     int compiles_ = 0, strips_ = 0;
 };

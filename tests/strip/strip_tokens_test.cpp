@@ -19,28 +19,14 @@
 #include "host/HostModuleServices.h"
 #include "platform/Registry.h"
 #include "sourcetools/QVCommentStriper.h"
+#include "tests/strip/StripTestSupport.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
-    }
-    return out;
-}
 
 struct TTokenSeen {
     TPasTokenKind Kind;
@@ -100,25 +86,12 @@ std::vector<fs::path> SourceFiles(size_t step) {
 
 class TTokenOracle {
 public:
-    TTokenOracle() {
-        dir_ = fs::temp_directory_path() / ("qvstrip-tokens-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        THostOptions options;
-        options.RegistryPath = (dir_ / "registry.reg").string();
-        options.LoadWizards = false;
-        host_ = std::make_unique<THostIDE>(options);
-    }
-    ~TTokenOracle() {
-        host_.reset();
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
+    TTokenOracle() : bare_("qvstrip-tokens") {}
 
     void Check(const std::string& text, const std::string& what) {
-        const fs::path file = dir_ / ("Strip" + std::to_string(++files_) + ".pas");
+        const fs::path file = bare_.Dir() / ("Strip" + std::to_string(++files_) + ".pas");
         std::ofstream(file, std::ios::binary) << text;
-        Intf<IOTAModule> module = host_->Modules().OpenModule(file.string());
+        Intf<IOTAModule> module = bare_.Host().Modules().OpenModule(file.string());
         auto editor = Supports<IOTASourceEditor>(module->GetModuleFileEditor(0));
         EditBuffer& buffer = dynamic_cast<THostSourceEditor*>(editor.get())->Buffer();
         engine_.StripEditor(editor);
@@ -142,8 +115,7 @@ public:
     }
 
 private:
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
+    TBareHost bare_;
     TQVCommentStripEngine engine_;
     int files_ = 0;
 };
