@@ -69,8 +69,9 @@ void EditBuffer::Reset(std::string_view text) {
     buffer_.assign(text.begin(), text.end());
     gapStart_ = gapEnd_ = buffer_.size();
     changes_.clear();
-    steps_.clear();
-    undoTop_ = savedTop_ = 0;
+    store_.Clear();
+    std::string().swap(scratch_);
+    changeTop_ = storeTop_ = undoTop_ = stepCount_ = savedTop_ = 0;
     ++changeCount_;
     lineStarts_.assign(1, 0);
     scanned_ = 0;
@@ -151,40 +152,96 @@ void EditBuffer::CheckNoWriter(const char* operation) const {
 EditBufferWriter EditBuffer::CreateUndoableWriter() {
     CheckNoWriter("CreateUndoableWriter");
     writerOpen_ = true;
-    pendingFirst_ = kNone;
+    pending_ = false;
     return EditBufferWriter(*this);
 }
 
-void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_view insert) {
-    if (pendingFirst_ == kNone) {
-        // The first change of a new step drops whatever could be redone.
-        steps_.resize(undoTop_);
-        changes_.resize(steps_.empty() ? 0 : steps_.back().FirstChange + steps_.back().ChangeCount);
-        if (savedTop_ != kNoSavedState && savedTop_ > undoTop_) savedTop_ = kNoSavedState;
-        pendingFirst_ = changes_.size();
+template <class Fill>
+void EditBuffer::ByteStore::Append(size_t count, Fill fill) {
+    size_t done = 0;
+    while (done < count) {
+        const size_t inChunk = size_ % kChunk;
+        if (inChunk == 0 && size_ / kChunk == chunks_.size()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+        const size_t n = std::min(count - done, kChunk - inChunk);
+        fill(chunks_[size_ / kChunk].get() + inChunk, done, n);
+        size_ += n;
+        done += n;
     }
-    Change change{offset, std::string(deleteCount, '\0'), std::string(insert)};
-    Read(offset, deleteCount, change.Deleted.data());
-    changes_.push_back(std::move(change));
+}
+
+void EditBuffer::ByteStore::Truncate(size_t size) {
+    size_ = std::min(size, size_);
+    chunks_.resize((size_ + kChunk - 1) / kChunk);
+}
+
+std::string_view EditBuffer::ByteStore::View(size_t pos, size_t count, std::string& scratch) const {
+    if (count == 0) return {};
+    const size_t inChunk = pos % kChunk;
+    if (inChunk + count <= kChunk) return {chunks_[pos / kChunk].get() + inChunk, count};
+    scratch.resize(count);
+    for (size_t done = 0; done < count;) {
+        const size_t at = pos + done;
+        const size_t n = std::min(count - done, kChunk - at % kChunk);
+        std::memcpy(scratch.data() + done, chunks_[at / kChunk].get() + at % kChunk, n);
+        done += n;
+    }
+    return scratch;
+}
+
+void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_view insert) {
+    constexpr size_t kMaxPiece = UINT32_MAX;
+    // A change too large for one record goes in pieces: the deletions all at
+    // Offset, the insertions one after the other.
+    while (deleteCount > kMaxPiece) {
+        WriterReplace(offset, kMaxPiece, {});
+        deleteCount -= kMaxPiece;
+    }
+    while (insert.size() > kMaxPiece) {
+        WriterReplace(offset, deleteCount, insert.substr(0, kMaxPiece));
+        offset += kMaxPiece;
+        deleteCount = 0;
+        insert.remove_prefix(kMaxPiece);
+    }
+    if (!pending_) {
+        // The first change of a new step drops whatever could be redone.
+        changes_.resize(changeTop_);
+        store_.Truncate(storeTop_);
+        stepCount_ = undoTop_;
+        if (savedTop_ != kNoSavedState && savedTop_ > undoTop_) savedTop_ = kNoSavedState;
+    }
+    store_.Append(deleteCount, [&](char* dest, size_t done, size_t n) { Read(offset + done, n, dest); });
+    store_.Append(insert.size(), [&](char* dest, size_t done, size_t n) { std::memcpy(dest, insert.data() + done, n); });
+    // A change right where the step's last deletion took bytes away joins
+    // it: the store holds its deleted bytes after that one's, then its
+    // inserted ones.
+    Change* last = pending_ ? &changes_.back() : nullptr;
+    if (last != nullptr && last->Inserted == 0 && last->Offset == offset && last->Deleted + deleteCount <= kMaxPiece) {
+        last->Deleted = uint32_t(last->Deleted + deleteCount);
+        last->Inserted = uint32_t(insert.size());
+    } else {
+        changes_.push_back(Change{offset, pending_ ? 0u : 1u, uint32_t(deleteCount), uint32_t(insert.size())});
+    }
+    pending_ = true;
+    changeTop_ = changes_.size();
+    storeTop_ = store_.Size();
     Replace(offset, deleteCount, insert);
 }
 
 void EditBuffer::FinishWriter() {
-    if (pendingFirst_ != kNone) {
-        steps_.push_back(Step{pendingFirst_, changes_.size() - pendingFirst_});
-        undoTop_ = steps_.size();
-    }
-    pendingFirst_ = kNone;
+    if (pending_) undoTop_ = ++stepCount_;
+    pending_ = false;
     writerOpen_ = false;
 }
 
 bool EditBuffer::Undo() {
     CheckNoWriter("Undo");
     if (!CanUndo()) return false;
-    const Step& step = steps_[--undoTop_];
-    for (size_t i = step.ChangeCount; i-- > 0;) {
-        const Change& change = changes_[step.FirstChange + i];
-        Replace(change.Offset, change.Inserted.size(), change.Deleted);
+    --undoTop_;
+    for (;;) {
+        const Change& change = changes_[--changeTop_];
+        storeTop_ -= size_t(change.Deleted) + change.Inserted;
+        Replace(change.Offset, change.Inserted, store_.View(storeTop_, change.Deleted, scratch_));
+        if (change.StepStart) break;
     }
     return true;
 }
@@ -192,11 +249,12 @@ bool EditBuffer::Undo() {
 bool EditBuffer::Redo() {
     CheckNoWriter("Redo");
     if (!CanRedo()) return false;
-    const Step& step = steps_[undoTop_++];
-    for (size_t i = 0; i < step.ChangeCount; ++i) {
-        const Change& change = changes_[step.FirstChange + i];
-        Replace(change.Offset, change.Deleted.size(), change.Inserted);
-    }
+    ++undoTop_;
+    do {
+        const Change& change = changes_[changeTop_++];
+        Replace(change.Offset, change.Deleted, store_.View(storeTop_ + change.Deleted, change.Inserted, scratch_));
+        storeTop_ += size_t(change.Deleted) + change.Inserted;
+    } while (changeTop_ < changes_.size() && !changes_[changeTop_].StepStart);
     return true;
 }
 

@@ -6,13 +6,18 @@
 // Storage is a gap buffer; every writer records its changes as primitive
 // (offset, deleted bytes, inserted bytes) records in an undo log.  Edits that
 // walk through the text front to back only move the gap forward, so a long
-// run of small edits costs time linear in the text size.
+// run of small edits costs time linear in the text size.  The log keeps the
+// bytes of all its records in one append-only store of fixed-size chunks and
+// the records themselves as 16-byte entries in a chunked list, so neither
+// ever holds twice its size while it grows.
 //
 // Line ends: a LF is a line end, a CR followed by LF is one line end (the
 // pair), and a CR not followed by LF is a line end of its own.  A text of N
 // line ends has N + 1 lines; the last one may be empty.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +105,7 @@ public:
     bool WriterOpen() const { return writerOpen_; }
 
     bool CanUndo() const { return undoTop_ > 0; }
-    bool CanRedo() const { return undoTop_ < steps_.size(); }
+    bool CanRedo() const { return undoTop_ < stepCount_; }
     // Each returns false when there is nothing to undo or redo.
     bool Undo();
     bool Redo();
@@ -108,7 +113,7 @@ public:
 
     // Modified: the text differs from the last saved (or loaded) state as far
     // as the undo history knows; undoing back to the saved state clears it.
-    bool Modified() const { return undoTop_ != savedTop_ || pendingFirst_ != kNone; }
+    bool Modified() const { return undoTop_ != savedTop_ || pending_; }
     void MarkSaved() { savedTop_ = undoTop_; }
     void MarkModified() { savedTop_ = kNoSavedState; }
     // Grows by one with every edit, undo and redo; never goes back.
@@ -136,18 +141,34 @@ public:
 private:
     friend class EditBufferWriter;
     static constexpr size_t kNoSavedState = static_cast<size_t>(-1);
-    static constexpr size_t kNone = static_cast<size_t>(-1);
 
+    // One primitive change.  Its bytes lie in the log's store: the deleted
+    // ones, then the inserted ones, right after those of the change before.
+    // StepStart marks the first change of its undo step.
     struct Change {
-        size_t Offset;
-        std::string Deleted;
-        std::string Inserted;
+        uint64_t Offset : 63;
+        uint64_t StepStart : 1;
+        uint32_t Deleted;
+        uint32_t Inserted;
     };
-    struct Step {
-        size_t FirstChange;
-        size_t ChangeCount;
-    };
+    // Append-only bytes in chunks that never move.
+    class ByteStore {
+    public:
+        size_t Size() const { return size_; }
+        // Appends Count bytes written by Fill(dest, done, n) piece by piece.
+        template <class Fill>
+        void Append(size_t count, Fill fill);
+        void Truncate(size_t size);
+        void Clear() { Truncate(0); }
+        // The bytes [Pos, Pos + Count): straight from a chunk, or gathered
+        // into Scratch when they span two or more.
+        std::string_view View(size_t pos, size_t count, std::string& scratch) const;
 
+    private:
+        static constexpr size_t kChunk = size_t(1) << 16;
+        std::vector<std::unique_ptr<char[]>> chunks_;
+        size_t size_ = 0;
+    };
     size_t GapLength() const { return gapEnd_ - gapStart_; }
     void MoveGapTo(size_t offset);
     void EnsureGap(size_t needed);
@@ -169,13 +190,19 @@ private:
     size_t gapStart_ = 0;
     size_t gapEnd_ = 0;
 
-    std::vector<Change> changes_;
-    std::vector<Step> steps_;
-    size_t undoTop_ = 0;  // steps_[0, undoTop_) are done, the rest can be redone
+    // changes_[0, changeTop_) and store_[0, storeTop_) belong to the done
+    // steps (undoTop_ of them); the rest, up to stepCount_ steps, can be redone.
+    std::deque<Change> changes_;
+    ByteStore store_;
+    std::string scratch_;
+    size_t changeTop_ = 0;
+    size_t storeTop_ = 0;
+    size_t undoTop_ = 0;
+    size_t stepCount_ = 0;
     size_t savedTop_ = 0;
     uint64_t changeCount_ = 0;
     bool writerOpen_ = false;
-    size_t pendingFirst_ = kNone;  // first change of the open writer, if it made any
+    bool pending_ = false;  // the open writer has made a change
 
     size_t lineEndCount_ = 0;
     mutable std::vector<size_t> lineStarts_;  // known line starts, ascending

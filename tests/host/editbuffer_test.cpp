@@ -306,5 +306,65 @@ TEST(EditBuffer, RandomEditsUndoAndRedoMatchAPlainStringModel) {
     }
 }
 
+// Large deletions and insertions, a deletion followed by an insertion at the
+// same place, and steps redone or dropped after a partial undo: every text
+// on the way back and forth must come out byte for byte.
+TEST(EditBuffer, LargeEditsUndoAndRedoByteForByte) {
+    std::mt19937 random(7177);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    auto bytes = [&](size_t n) {
+        std::string s(n, '\0');
+        for (char& ch : s) ch = char(pick(256));
+        return s;
+    };
+    const std::string initial = bytes(400000);
+    EditBuffer buffer(initial);
+    std::vector<std::string> history{initial};
+    for (int step = 0; step < 24; ++step) {
+        std::string model = history.back();
+        const size_t from = pick(model.size() + 1);
+        const size_t to = from + pick(std::min<size_t>(model.size() - from, 150000) + 1);
+        const std::string inserted = bytes(step % 3 == 0 ? 0 : pick(step % 2 ? 90000 : 40) + 1);
+        {
+            EditBufferWriter writer = buffer.CreateUndoableWriter();
+            writer.CopyTo(from);
+            writer.DeleteTo(to);
+            writer.Insert(inserted);
+            if (to + 10 <= model.size()) {
+                writer.CopyTo(to + 5);
+                writer.DeleteTo(to + 10);
+                model.erase(to + 5, 5);
+            }
+        }
+        model.replace(from, to - from, inserted);
+        if (model == history.back()) continue;
+        history.push_back(model);
+        ASSERT_TRUE(buffer.Text() == model) << "step " << step;
+    }
+    ASSERT_EQ(buffer.UndoCount(), history.size() - 1);
+    for (size_t k = history.size() - 1; k-- > 0;) {
+        ASSERT_TRUE(buffer.Undo());
+        ASSERT_TRUE(buffer.Text() == history[k]) << "undo to " << k;
+    }
+    for (size_t k = 1; k < history.size(); ++k) {
+        ASSERT_TRUE(buffer.Redo());
+        ASSERT_TRUE(buffer.Text() == history[k]) << "redo to " << k;
+    }
+    const size_t keep = history.size() / 2;
+    while (buffer.UndoCount() > keep) buffer.Undo();
+    {
+        EditBufferWriter writer = buffer.CreateUndoableWriter();
+        writer.Insert(bytes(70000));
+    }
+    EXPECT_FALSE(buffer.CanRedo());
+    while (buffer.Undo()) {
+    }
+    EXPECT_TRUE(buffer.Text() == initial);
+    for (size_t k = 1; k <= keep; ++k) {
+        ASSERT_TRUE(buffer.Redo());
+        ASSERT_TRUE(buffer.Text() == history[k]) << "redo after the new step, to " << k;
+    }
+}
+
 }  // namespace
 }  // namespace qv
