@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/QVExpert.h"
+#include "platform/Clipbrd.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
@@ -327,31 +328,36 @@ void RepaintEditViews() {
 
 void CopySourceToClipboard(const Intf<IOTASourceEditor>& sourceEditor) {
     if (!sourceEditor || sourceEditor->GetEditViewCount() == 0) return;
-    Intf<IOTAEditView> view = sourceEditor->GetEditView(0);
-    Intf<IOTAEditBlock> block = view->GetBlock();
-    Intf<IOTAEditPosition> position = view->GetPosition();
-    block->Save();
-    position->Save();
-    auto restore = [&] {
-        position->Restore();
-        block->Restore();
-        RepaintEditViews();
-    };
-    try {
-        // A column or line block left by the user would copy something
-        // else than the whole text: copy as a stream (the style is restored).
-        block->SetStyle(btNonInclusive);
-        position->Move(1, 1);
-        block->BeginBlock();
-        position->Move(position->GetLastRow(), 1);
-        position->MoveEOL();
-        block->EndBlock();
-        block->Copy(false);
-    } catch (...) {
-        restore();
-        throw;
+    // The whole text straight from the buffer, handed over to the clipboard:
+    // the cursor and the block stay untouched, and the text is built once at
+    // its final size (found with a few dozen single-byte reads).
+    Intf<IOTAEditReader> reader = sourceEditor->CreateReader();
+    char probe;
+    auto has = [&](int offset) { return reader->GetText(offset, &probe, 1) == 1; };
+    int length = 0;
+    if (has(0)) {
+        int inside = 0, outside = 1;  // has(inside) holds, has(outside) does not
+        while (outside <= INT32_MAX / 2 && has(outside)) {
+            inside = outside;
+            outside *= 2;
+        }
+        if (has(outside)) outside = INT32_MAX;
+        while (outside - inside > 1) {
+            const int middle = inside + (outside - inside) / 2;
+            (has(middle) ? inside : outside) = middle;
+        }
+        length = outside;
     }
-    restore();
+    std::string text(size_t(length), '\0');
+    int offset = 0;
+    while (offset < length) {
+        const int piece = length - offset < SourceReadPiece ? length - offset : SourceReadPiece;
+        const int read = reader->GetText(offset, text.data() + offset, piece);
+        if (read <= 0) break;
+        offset += read;
+    }
+    text.resize(size_t(offset));
+    Clipboard().SetAsText(std::move(text));
 }
 
 bool IsDfmFileName(const std::string& name) {

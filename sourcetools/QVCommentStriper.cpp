@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/QVOTALib.h"
+#include "platform/Clipbrd.h"
 #include "platform/Streams.h"
 #include "platform/TypInfo.h"
 
@@ -73,6 +74,13 @@ int32_t TextLength(const Intf<IOTASourceEditor>& sourceEditor) {
 // read by a tokenizer that starts outside any comment (a "%" before it is
 // passed over).  Scratch holds the inner text, reused from entry to entry.
 bool TodoTest(std::string_view data, TPasTokenKind style, std::string& scratch) {
+    // The to-do token spells "todo" in some case: without those letters in a
+    // row there is nothing to tokenize.
+    bool spelled = false;
+    for (size_t i = 0; i + 4 <= data.size() && !spelled; ++i)
+        spelled = (data[i] | 0x20) == 't' && (data[i + 1] | 0x20) == 'o' && (data[i + 2] | 0x20) == 'd' &&
+                  (data[i + 3] | 0x20) == 'o';
+    if (!spelled) return false;
     const size_t delimiter = style == tkBraceComment ? 1 : 2;
     scratch.assign(data.substr(std::min(delimiter, data.size())));
     TQVPasParser tester;
@@ -189,28 +197,30 @@ void TQVCommentStripEngine::ApplyDeletions(const Intf<IOTASourceEditor>& sourceE
     SettleShifts();
 }
 
+const std::string& TQVCommentStripEngine::Text() const {
+    static const std::string kEmpty;
+    return text_ ? *text_ : kEmpty;
+}
+
 int32_t TQVCommentStripEngine::ReadText(const Intf<IOTASourceEditor>& sourceEditor) {
     comments_.clear();
     pendingShift_.clear();
-    text_.clear();
-    text_.shrink_to_fit();
+    text_.reset();
     TTextStream stream;
-    stream.Reserve(size_t(TextLength(sourceEditor)) + 1);  // the NUL too
+    stream.Reserve(size_t(TextLength(sourceEditor)));
     ReadSourceText(sourceEditor, &stream);
     const int64_t length = stream.Size();
     if (length > INT32_MAX - 1) throw Exception("Sorry, the text of " + sourceEditor->GetFileName() + " is too large");
-    stream.WriteBuffer("", 1);  // the tokenizer's end mark
-    text_ = stream.Take();
+    text_ = std::make_shared<const std::string>(stream.Take());
     return int32_t(length);
 }
 
 void TQVCommentStripEngine::StripEditor(const Intf<IOTASourceEditor>& sourceEditor) {
     if (!sourceEditor) return;
     if (OnCurrentFile) OnCurrentFile(sourceEditor->GetFileName());
-    CopySourceToClipboard(sourceEditor);
-    comments_.clear();
     const int32_t length = ReadText(sourceEditor);
-    FindComments(text_.data(), length);
+    if (sourceEditor->GetEditViewCount() > 0) Clipboard().ShareText(text_);
+    FindComments(text_->data(), length);
     ApplyDeletions(sourceEditor);
 }
 

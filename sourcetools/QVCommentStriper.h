@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
     // Told the file name of each editor as its strip begins.
     std::function<void(const std::string&)> OnCurrentFile;
 
-    // Copies the editor's text to the clipboard, lists its comments and
-    // deletes them front to back.
+    // Copies the editor's text to the clipboard (when the editor has a view,
+    // as the copy through the editor would), lists its comments and deletes
+    // them front to back.  The list and the clipboard share the one text read.
     void StripEditor(const Intf<IOTASourceEditor>& sourceEditor);
     // Deletes every listed comment from the editor, one undo step each.
     void ApplyDeletions(const Intf<IOTASourceEditor>& sourceEditor);
@@ -43,10 +45,10 @@ public:
     // is next read, so a run of shifts costs one pass in all.
     void ShiftAfter(int index);
 
-    // Reads the editor's whole text, with a NUL after it, as the text the
-    // list will view (Text()); returns its length.  Clears the list.
+    // Reads the editor's whole text as the text the list will view (Text(),
+    // NUL-terminated as every std::string); returns its length.  Clears the list.
     int32_t ReadText(const Intf<IOTASourceEditor>& sourceEditor);
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const;
     // Lists the comments of a NUL-terminated text of Length bytes (which must
     // stay alive and unchanged while the list is used).
     void FindComments(const char* text, int32_t length);
@@ -63,7 +65,7 @@ private:
     // ShiftAfter's pending moves: entry k moves back by the sum of
     // pendingShift_[0..k].  Empty when nothing is pending.
     std::vector<int32_t> pendingShift_;
-    std::string text_;  // the text the entries' Data views
+    std::shared_ptr<const std::string> text_;  // the text the entries' Data views
 };
 
 // The expert: the command "Comment Striper" asks where to strip and whether

@@ -176,6 +176,25 @@ TEST_F(StripEngine, TextWithoutCommentsComesBackByteForByte) {
     EXPECT_EQ(Clipboard().AsText(), text);
 }
 
+// Texts read in several pieces, ending on a piece's boundary and just past
+// it, and the empty text: the clipboard gets every byte, whether the copy is
+// asked for alone or made by a strip, and keeps it while the strip edits.
+TEST_F(StripEngine, TheClipboardGetsTheWholeTextReadInPieces) {
+    for (size_t size : {size_t(0), size_t(SourceReadPiece), size_t(2 * SourceReadPiece), size_t(40001)}) {
+        std::string text;
+        for (size_t i = 0; text.size() < size; ++i) text += i % 7 == 0 ? "{c}\r\n" : i % 5 == 0 ? "x\r" : "abc ";
+        text.resize(size);
+        Intf<IOTASourceEditor> editor = Open(text);
+        Clipboard().SetAsText("old");
+        CopySourceToClipboard(editor);
+        EXPECT_TRUE(Clipboard().HasFormat(CF_TEXT));
+        EXPECT_TRUE(Clipboard().AsText() == text) << size;
+        Clipboard().SetAsText("old");
+        engine_.StripEditor(editor);
+        EXPECT_TRUE(Clipboard().AsText() == text) << size;
+    }
+}
+
 TEST_F(StripEngine, StrippingTwiceIsStrippingOnce) {
     const char* texts[] = {
         "a{x}{y}b // c\r\n(*$R+*){d}\r\n{ TODO e }x:{f}=1;",
