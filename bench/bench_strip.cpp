@@ -5,7 +5,7 @@
 // stays linear: its time per comment must not grow with the unit.  The
 // bytes the strip holds at its peak, beyond what was live before it, are
 // counted through the global allocator and given as a multiple of the
-// text's size.
+// text's size; the text the strip leaves on the clipboard counts too.
 //
 //   build-*/bin/bench_strip
 #include <benchmark/benchmark.h>
@@ -23,6 +23,7 @@
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
+#include "platform/Clipbrd.h"
 #include "platform/Registry.h"
 #include "sourcetools/QVCommentStriper.h"
 #include "core/QVOTALib.h"
@@ -119,6 +120,9 @@ void BM_StripAgainstOneTokenizerPass(benchmark::State& state) {
         state.PauseTiming();
         qv::Intf<qv::IOTAModule> module = host->Modules().OpenModule((dir / "Big.pas").string());
         auto editor = qv::Supports<qv::IOTASourceEditor>(module->GetModuleFileEditor(0));
+        // The previous strip's text leaves the clipboard first, so that the
+        // new text's arrival is not offset by the old one's release.
+        qv::Clipboard().Clear();
         const int64_t liveBefore = gLive.load();
         gPeak.store(liveBefore);
         state.ResumeTiming();
