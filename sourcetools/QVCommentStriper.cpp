@@ -109,9 +109,18 @@ bool TQVCommentStripEngine::IsTodoComment(std::string_view data, TPasTokenKind s
     return TodoTest(data, style, scratch);
 }
 
-void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
+void TQVCommentStripEngine::ClearList() {
+    spans_.clear();
+    spans_.shrink_to_fit();
     comments_.clear();
+    listed_ = false;
+    listText_ = nullptr;
     pendingShift_.clear();
+}
+
+void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
+    ClearList();
+    listText_ = text;
     std::string scratch;
     TQVPasParser parser;
     parser.SetText(text);
@@ -149,51 +158,67 @@ void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
         const bool isTodo = TodoTest(data, style, scratch);
         if (isTodo && !RemoveTodo) continue;
         const bool spacer = begin > 0 && end < length && CommentSeparatesTokens(text[begin - 1], text[end]);
-        comments_.emplace_back(isTodo, begin, end, data, spacer);
+        spans_.push_back(TCommentSpan{begin, end, begin, isTodo, spacer});
     }
 }
 
 void TQVCommentStripEngine::ShiftAfter(int index) {
-    Assert(index >= 0 && index < int(comments_.size()), kUnit, __LINE__, "Comment Index out of range");
-    if (pendingShift_.empty()) pendingShift_.assign(comments_.size() + 1, 0);
-    pendingShift_[size_t(index) + 1] += comments_[size_t(index)].RemovedLength();
+    Assert(index >= 0 && index < CommentCount(), kUnit, __LINE__, "Comment Index out of range");
+    if (pendingShift_.empty()) pendingShift_.assign(size_t(CommentCount()) + 1, 0);
+    pendingShift_[size_t(index) + 1] +=
+        listed_ ? comments_[size_t(index)].RemovedLength() : spans_[size_t(index)].RemovedLength();
 }
 
 void TQVCommentStripEngine::SettleShifts() {
     if (pendingShift_.empty()) return;
-    int32_t moved = 0;
-    for (size_t k = 0; k < comments_.size(); ++k) {
-        moved += pendingShift_[k];
-        comments_[k].BeginPos -= moved;
-        comments_[k].EndPos -= moved;
-    }
+    auto settle = [&](auto& list) {
+        int32_t moved = 0;
+        for (size_t k = 0; k < list.size(); ++k) {
+            moved += pendingShift_[k];
+            list[k].BeginPos -= moved;
+            list[k].EndPos -= moved;
+        }
+    };
+    listed_ ? settle(comments_) : settle(spans_);
     pendingShift_.clear();
 }
 
 const std::deque<TComment>& TQVCommentStripEngine::Comments() {
     SettleShifts();
+    if (!listed_) {
+        for (const TCommentSpan& span : spans_)
+            comments_.emplace_back(span.IsTodo, span.BeginPos, span.EndPos,
+                                   std::string_view(listText_ + span.DataPos, size_t(span.EndPos - span.BeginPos)),
+                                   span.Spacer);
+        spans_.clear();
+        spans_.shrink_to_fit();
+        listed_ = true;
+    }
     return comments_;
 }
 
 void TQVCommentStripEngine::ApplyDeletions(const Intf<IOTASourceEditor>& sourceEditor) {
     // Each entry's offsets at its own deletion: its listed ones less the
     // shifts pending for it, summed as the walk goes.
-    int32_t moved = 0;
-    for (size_t i = 0; i < comments_.size(); ++i) {
-        if (!pendingShift_.empty()) moved += pendingShift_[i];
-        const TComment& comment = comments_[i];
-        const int32_t begin = comment.BeginPos - moved;
-        const int32_t count = comment.EndPos - comment.BeginPos;
-        if (comment.Spacer) {
-            Intf<IOTAEditWriter> writer = GetUndoableWriter(sourceEditor);
-            writer->CopyTo(begin);
-            writer->DeleteTo(begin + count);
-            writer->Insert(" ");
-        } else {
-            DeleteEditorText(begin, count, sourceEditor);
+    auto apply = [&](const auto& list) {
+        int32_t moved = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!pendingShift_.empty()) moved += pendingShift_[i];
+            const auto& comment = list[i];
+            const int32_t begin = comment.BeginPos - moved;
+            const int32_t count = comment.EndPos - comment.BeginPos;
+            if (comment.Spacer) {
+                Intf<IOTAEditWriter> writer = GetUndoableWriter(sourceEditor);
+                writer->CopyTo(begin);
+                writer->DeleteTo(begin + count);
+                writer->Insert(" ");
+            } else {
+                DeleteEditorText(begin, count, sourceEditor);
+            }
+            ShiftAfter(int(i));
         }
-        ShiftAfter(int(i));
-    }
+    };
+    listed_ ? apply(comments_) : apply(spans_);
     SettleShifts();
 }
 
@@ -203,8 +228,7 @@ const std::string& TQVCommentStripEngine::Text() const {
 }
 
 int32_t TQVCommentStripEngine::ReadText(const Intf<IOTASourceEditor>& sourceEditor) {
-    comments_.clear();
-    pendingShift_.clear();
+    ClearList();
     text_.reset();
     TTextStream stream;
     stream.Reserve(size_t(TextLength(sourceEditor)));

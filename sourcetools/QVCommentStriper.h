@@ -54,14 +54,30 @@ public:
     void FindComments(const char* text, int32_t length);
     // The list, in text order, with every shift applied.
     const std::deque<TComment>& Comments();
-    int CommentCount() const { return int(comments_.size()); }
+    int CommentCount() const { return int(listed_ ? comments_.size() : spans_.size()); }
     // The to-do test on one comment's characters (its opening delimiter first).
     static bool IsTodoComment(std::string_view data, TPasTokenKind style);
 
 private:
+    // A comment as the finder keeps it until the list is asked for: its
+    // offsets, where its characters start in the listed text, and its marks.
+    struct TCommentSpan {
+        int32_t BeginPos;
+        int32_t EndPos;
+        int32_t DataPos;
+        bool IsTodo;
+        bool Spacer;
+        int32_t RemovedLength() const { return EndPos - BeginPos - (Spacer ? 1 : 0); }
+    };
     void SettleShifts();
+    void ClearList();
 
+    // The list lives in spans_ until Comments() is first called, and from
+    // then on in comments_ (listed_ set), where callers may change it.
+    std::deque<TCommentSpan> spans_;
     std::deque<TComment> comments_;
+    bool listed_ = false;
+    const char* listText_ = nullptr;  // the text FindComments listed
     // ShiftAfter's pending moves: entry k moves back by the sum of
     // pendingShift_[0..k].  Empty when nothing is pending.
     std::vector<int32_t> pendingShift_;

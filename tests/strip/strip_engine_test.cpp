@@ -241,6 +241,23 @@ TEST_F(StripEngine, FinalOffsetsAreShiftedByTheEarlierEntries) {
     EXPECT_THROW(engine_.ShiftAfter(-1), EAssertionFailed);
 }
 
+// Shifts asked for before the list is first read, and after: both move the
+// later entries, while each entry's characters stay those it was listed with.
+TEST(StripComment, ShiftsBeforeAndAfterTheListIsRead) {
+    const std::string text = "a{1}b {22} c";
+    TQVCommentStripEngine finder;
+    finder.FindComments(text.c_str(), int32_t(text.size()));
+    ASSERT_EQ(finder.CommentCount(), 2);
+    finder.ShiftAfter(0);  // "{1}" leaves a blank: two bytes gone
+    const std::deque<TComment>& list = finder.Comments();
+    EXPECT_EQ(std::make_pair(list[0].BeginPos, list[0].EndPos), std::make_pair(1, 4));
+    EXPECT_EQ(std::make_pair(list[1].BeginPos, list[1].EndPos), std::make_pair(4, 8));
+    EXPECT_EQ(list[1].Data, "{22}");
+    finder.ShiftAfter(0);
+    EXPECT_EQ(finder.Comments()[1].BeginPos, 2);
+    EXPECT_EQ(finder.Comments()[1].Data, "{22}");
+}
+
 // A listed comment read and written by property name, as any published
 // object; Data set from outside is kept by the comment itself.
 TEST(StripComment, PublishedProperties) {
