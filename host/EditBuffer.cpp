@@ -75,9 +75,7 @@ void EditBuffer::Reset(std::string_view text) {
     ++changeCount_;
     lineStarts_.assign(1, 0);
     scanned_ = 0;
-    lineEndCount_ = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lineEndCount_;
+    lineEndCount_ = CountLineEndsIn(text.data(), text.size(), true);
 }
 
 std::string EditBuffer::Text() const {
@@ -269,10 +267,31 @@ bool EditBuffer::IsLineEndAt(size_t offset) const {
 
 size_t EditBuffer::CountLineEnds(size_t from, size_t to) const {
     to = std::min(to, Size());
+    if (from >= to) return 0;
+    // The bytes lie in at most two runs, before and after the gap; a CR that
+    // ends a run asks the byte after it, which may lie across the gap.
     size_t count = 0;
-    for (size_t i = from; i < to; ++i)
-        if (IsLineEndAt(i)) ++count;
+    if (from < gapStart_) {
+        const size_t end = std::min(to, gapStart_);
+        count += CountLineEndsIn(buffer_.data() + from, end - from, false);
+        if (At(end - 1) == '\r' && (end >= Size() || At(end) != '\n')) ++count;
+        from = end;
+    }
+    if (from < to) {
+        count += CountLineEndsIn(buffer_.data() + GapLength() + from, to - from, false);
+        if (At(to - 1) == '\r' && (to >= Size() || At(to) != '\n')) ++count;
+    }
     return count;
+}
+
+size_t EditBuffer::CountLineEndsIn(const char* bytes, size_t length, bool lastCrEnds) {
+    if (length == 0) return 0;
+    // Branch-free, so that the compiler can take many bytes at a time.
+    size_t count = 0;
+    for (size_t i = 0; i + 1 < length; ++i)
+        count += size_t(bytes[i] == '\n') | (size_t(bytes[i] == '\r') & size_t(bytes[i + 1] != '\n'));
+    const char last = bytes[length - 1];
+    return count + (last == '\n' || (lastCrEnds && last == '\r') ? 1 : 0);
 }
 
 void EditBuffer::InvalidateLinesFrom(size_t offset) {

@@ -181,6 +181,9 @@ private:
 
     bool IsLineEndAt(size_t offset) const;
     size_t CountLineEnds(size_t from, size_t to) const;
+    // Line ends in Length contiguous bytes; a CR at their end counts when
+    // LastCrEnds (the text ends there), and is left to the caller otherwise.
+    static size_t CountLineEndsIn(const char* bytes, size_t length, bool lastCrEnds);
     void InvalidateLinesFrom(size_t offset);
     // Extends the line index until it covers Offset (or the text's end).
     void ScanLinesTo(size_t offset) const;
