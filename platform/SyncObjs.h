@@ -1,8 +1,9 @@
 // Named mutexes: a system-wide object identified by a name, which exists
-// as long as some handle to it is open (at the latest until the process
-// that created it ends).  It is made of a Unix socket bound to an abstract
-// address derived from the user and the name, so the system removes it when
-// the process goes, whatever way it ends.  Names are per user.
+// as long as some handle to it is open in some process (a handle goes at
+// the latest when its process ends).  Each handle is a Unix socket bound to
+// an abstract address derived from the user and the name, so the system
+// removes it when the process goes, whatever way it ends.  Names are per
+// user.
 #pragma once
 
 #include <string>
