@@ -18,3 +18,13 @@ quorvel run examples/demo.qvs
 echo
 echo "== The add-in registered itself in the registry on first use"
 quorvel reg export 'HKEY_CURRENT_USER\Software\Borland\Delphi\6.0\Experts'
+echo
+echo "== The example project group as the project manager lists it"
+quorvel project examples/Demo.bpg
+echo
+echo "== The main form's components, and one property read by name"
+quorvel dfm --tree examples/Notes/NotesMain.dfm
+quorvel dfm --get .Caption examples/Notes/NotesMain.dfm
+echo
+echo "== What stripping the main unit's comments would change (nothing is written)"
+diff -u examples/Notes/NotesMain.pas <(quorvel strip examples/Notes/NotesMain.pas) | tail -n +3 || true
