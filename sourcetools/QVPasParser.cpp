@@ -36,55 +36,7 @@ constexpr const char* kKindNames[] = {
 };
 static_assert(std::size(kKindNames) == tkKindCount);
 
-// ---------------------------------------------------------------------------
-// Keywords, found by the sum of the upper-case character codes: the sum
-// selects the few candidates, a full comparison decides.
-constexpr size_t kMaxKeywordLength = 14;
-constexpr unsigned kMaxWordSum = kMaxKeywordLength * '_';  // '_' is the largest word character
-
-struct KeywordEntry {
-    char Text[kMaxKeywordLength] = {};
-    uint8_t Length = 0;
-    TPasTokenKind Kind = tkIdentifier;
-    uint16_t Sum = 0;
-};
-
 constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; }
-
-constexpr KeywordEntry MakeKeyword(const char* name, TPasTokenKind kind) {
-    KeywordEntry entry;
-    entry.Kind = kind;
-    for (size_t i = 0; name[i]; ++i) {
-        if (i >= kMaxKeywordLength) throw "keyword too long";
-        entry.Text[i] = UpperAscii(name[i]);
-        entry.Sum = uint16_t(entry.Sum + uint8_t(entry.Text[i]));
-        entry.Length = uint8_t(i + 1);
-    }
-    return entry;
-}
-
-constexpr auto kKeywordsBySum = [] {
-    std::array<KeywordEntry, tkLastKeyword - tkFirstKeyword + 1> keywords{{
-#define QV_PAS_KEYWORD_ENTRY(Name) MakeKeyword(#Name, tk##Name),
-        QV_PAS_KEYWORD_KINDS(QV_PAS_KEYWORD_ENTRY)
-#undef QV_PAS_KEYWORD_ENTRY
-    }};
-    std::sort(keywords.begin(), keywords.end(),
-              [](const KeywordEntry& a, const KeywordEntry& b) { return a.Sum < b.Sum; });
-    return keywords;
-}();
-
-// kFirstBySum[s]: index of the first keyword whose sum is s or more; the
-// candidates for sum s are kFirstBySum[s] up to kFirstBySum[s + 1].
-constexpr auto kFirstBySum = [] {
-    std::array<uint8_t, kMaxWordSum + 2> first{};
-    size_t k = 0;
-    for (unsigned sum = 0; sum < first.size(); ++sum) {
-        while (k < kKeywordsBySum.size() && kKeywordsBySum[k].Sum < sum) ++k;
-        first[sum] = uint8_t(k);
-    }
-    return first;
-}();
 
 // ---------------------------------------------------------------------------
 // Character classes.
@@ -142,29 +94,6 @@ constexpr auto kSingleKind = [] {
     return kinds;
 }();
 
-// The upper-case code of a word character (letters, digits, "_"); 0 for
-// every other byte.  One table both scans a word and sums its codes.
-constexpr auto kWordUpper = [] {
-    std::array<uint8_t, 256> upper{};
-    for (unsigned c = 0; c < 256; ++c)
-        if (IsAsciiLetter(c) || IsDigit(c) || c == '_') upper[c] = uint8_t(UpperAscii(char(c)));
-    return upper;
-}();
-
-// The kind of the word of `length` word characters at `word`, whose
-// upper-case codes add up to `sum`.
-inline TPasTokenKind KeywordKind(const unsigned char* word, size_t length, unsigned sum) {
-    if (length < 2 || length > kMaxKeywordLength) return tkIdentifier;
-    for (unsigned k = kFirstBySum[sum]; k < kFirstBySum[sum + 1]; ++k) {
-        const KeywordEntry& entry = kKeywordsBySum[k];
-        if (entry.Length != length) continue;
-        size_t i = 0;
-        while (i < length && kWordUpper[word[i]] == uint8_t(entry.Text[i])) ++i;
-        if (i == length) return entry.Kind;
-    }
-    return tkIdentifier;
-}
-
 constexpr auto kIsHexDigit = [] {
     std::array<bool, 256> hex{};
     for (unsigned c = 0; c < 256; ++c) hex[c] = IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -199,6 +128,88 @@ constexpr TPasTokenKind kPieceKind[] = {tkNone, tkParenComment, tkBraceComment, 
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Keywords, found by a hash of the word's upper-case code sum, its length
+// and its last character: the hash picks at most one candidate, a
+// comparison of the folded bytes decides.
+namespace pasdetail {
+
+constexpr size_t kMaxKeywordLength = 14;
+
+const std::array<uint8_t, 256> kWordUpper = [] {
+    std::array<uint8_t, 256> upper{};
+    for (unsigned c = 0; c < 256; ++c)
+        if (IsAsciiLetter(c) || IsDigit(c) || c == '_') upper[c] = uint8_t(UpperAscii(char(c)));
+    return upper;
+}();
+
+namespace {
+
+// FoldedRuns for a word given as text, in a constant expression.
+constexpr uint64_t FoldedRun(const char* text, size_t width) {
+    uint64_t run = 0;
+    for (size_t i = 0; i < width; ++i) run |= uint64_t(uint8_t(text[i]) | 0x20u) << (8 * i);
+    return run;
+}
+
+constexpr KeywordKey MakeKeyword(const char* name, TPasTokenKind kind) {
+    KeywordKey key;
+    key.Kind = kind;
+    size_t length = 0;
+    while (name[length]) ++length;
+    if (length < 2 || length > kMaxKeywordLength) throw "keyword length out of range";
+    const size_t width = length >= 8 ? 8 : length >= 4 ? 4 : 2;
+    key.Length = uint8_t(length);
+    key.Head = FoldedRun(name, width);
+    key.Tail = FoldedRun(name + length - width, width);
+    return key;
+}
+
+constexpr unsigned UpperSum(const char* name) {
+    unsigned sum = 0;
+    for (size_t i = 0; name[i]; ++i) sum += uint8_t(UpperAscii(name[i]));
+    return sum;
+}
+
+constexpr std::array<const char*, 105> kKeywordNames = {{
+#define QV_PAS_KEYWORD_NAME(Name) #Name,
+    QV_PAS_KEYWORD_KINDS(QV_PAS_KEYWORD_NAME)
+#undef QV_PAS_KEYWORD_NAME
+}};
+
+}  // namespace
+
+const std::array<KeywordKey, 105> kKeywords = [] {
+    std::array<KeywordKey, 105> keys{};
+    for (size_t k = 0; k < keys.size(); ++k) keys[k] = MakeKeyword(kKeywordNames[k], TPasTokenKind(tkFirstKeyword + k));
+    return keys;
+}();
+
+constexpr auto MakeKeywordSlots() {
+    std::array<uint8_t, size_t(1) << kKeywordSlotBits> slots{};
+    for (size_t k = 0; k < kKeywordNames.size(); ++k) {
+        const char* name = kKeywordNames[k];
+        size_t length = 0;
+        while (name[length]) ++length;
+        const unsigned hash = KeywordHash(UpperSum(name), length, uint8_t(UpperAscii(name[length - 1])));
+        if (slots[hash] != 0) throw "two keywords share a hash";
+        slots[hash] = uint8_t(k + 1);
+    }
+    return slots;
+}
+constexpr auto kKeywordSlotsBuilt = MakeKeywordSlots();  // fails to compile on a shared hash
+const std::array<uint8_t, size_t(1) << kKeywordSlotBits> kKeywordSlot = kKeywordSlotsBuilt;
+
+const std::array<TPasTokenKind, 256> kOneByteKind = [] {
+    std::array<TPasTokenKind, 256> kinds{};
+    for (unsigned c = 0; c < 256; ++c) kinds[c] = kCharClass[c] == ccSingle ? kSingleKind[c] : tkNone;
+    return kinds;
+}();
+
+}  // namespace pasdetail
+
+using pasdetail::kWordUpper;
+
+// ---------------------------------------------------------------------------
 const char* PasTokenKindName(TPasTokenKind kind) {
     return kind < tkKindCount ? kKindNames[kind] : "tk?";
 }
@@ -214,25 +225,25 @@ bool PasTokenKindFromName(std::string_view name, TPasTokenKind& kind) {
 }
 
 TPasTokenKind PasKeywordKind(const char* word, size_t length) {
-    if (length > kMaxKeywordLength) return tkIdentifier;
+    if (length < 2 || length > pasdetail::kMaxKeywordLength) return tkIdentifier;
     const auto* bytes = reinterpret_cast<const unsigned char*>(word);
     unsigned sum = 0;
     for (size_t i = 0; i < length; ++i) {
         if (!kWordUpper[bytes[i]]) return tkIdentifier;
         sum += kWordUpper[bytes[i]];
     }
-    return KeywordKind(bytes, length, sum);
+    return pasdetail::KeywordKind(bytes, length, sum);
 }
 
 // ---------------------------------------------------------------------------
 void TQVPasParser::SetText(const char* buffer) {
     buffer_ = buffer ? buffer : "";
-    position_ = 0;
+    cursor_ = reinterpret_cast<const unsigned char*>(buffer_);
     token_.Buffer = buffer_;
 }
 
 void TQVPasParser::StartAt(int32_t position) {
-    position_ = position < 0 ? 0 : position;
+    cursor_ = reinterpret_cast<const unsigned char*>(buffer_) + (position < 0 ? 0 : position);
     Next();
 }
 
@@ -297,20 +308,20 @@ const unsigned char* TQVPasParser::ScanComment(const unsigned char* p) {
     }
 }
 
-void TQVPasParser::Next() {
+void TQVPasParser::NextOther() {
     const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
-    const unsigned char* p = base + position_;
+    const unsigned char* p = cursor_;
     TQVPasToken& t = token_;
     for (;;) {
         if (*p == 0) {
             t.Kind = tkEndOfText;
             t.Start = int32_t(p - base);
             t.Length = 0;
-            position_ = t.Start;
+            cursor_ = p;
             return;
         }
         if (commentState_ != cmNone) {
-            position_ = int32_t(ScanComment(p) - base);
+            cursor_ = ScanComment(p);
             return;
         }
         const unsigned char* const start = p;
@@ -325,7 +336,8 @@ void TQVPasParser::Next() {
                 sum += upper;
                 ++p;
             }
-            t.Kind = KeywordKind(start, size_t(p - start), sum);
+            const size_t length = size_t(p - start);
+            t.Kind = length - 2 <= 12 ? pasdetail::KeywordKind(start, length, sum) : tkIdentifier;
         } else if (cls == ccBlank) {
             ++p;
             while (kCharClass[*p] == ccBlank) ++p;
@@ -342,7 +354,7 @@ void TQVPasParser::Next() {
         case ccCr:
             t.Kind = tkLineEnd;
             t.Length = p[1] == '\n' ? 2 : 1;
-            position_ = t.Start + 1;
+            cursor_ = p + 1;
             return;
         case ccWord:  // handled above
         case ccBlank:
@@ -388,7 +400,7 @@ void TQVPasParser::Next() {
         case ccOpenParen:
             if (p[1] == '*') {
                 commentState_ = cmParen;
-                position_ = int32_t(ScanComment(p) - base);
+                cursor_ = ScanComment(p);
                 return;
             }
             t.Kind = p[1] == '.' ? tkOpenBracket : tkOpenParen;
@@ -397,7 +409,7 @@ void TQVPasParser::Next() {
         case ccSlash:
             if (p[1] == '/') {
                 commentState_ = cmLine;
-                position_ = int32_t(ScanComment(p) - base);
+                cursor_ = ScanComment(p);
                 return;
             }
             t.Kind = tkOtherSymbol;
@@ -405,7 +417,7 @@ void TQVPasParser::Next() {
             break;
         case ccOpenBrace:
             commentState_ = cmBrace;
-            position_ = int32_t(ScanComment(p) - base);
+            cursor_ = ScanComment(p);
             if (p[1] == '$' && IsAsciiLetter(p[2])) t.Kind = tkDirective;
             return;
         case ccColon:
@@ -430,7 +442,7 @@ void TQVPasParser::Next() {
             break;
         }
         t.Length = int32_t(p - start);
-        position_ = int32_t(p - base);
+        cursor_ = p;
         return;
     }
 }

@@ -5,7 +5,9 @@
 // Reading allocates nothing; a token's Text() is made on request.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -64,6 +66,74 @@ constexpr bool IsCommentPiece(TPasTokenKind kind) {
 // (ASCII letters), exact; allocates nothing.
 TPasTokenKind PasKeywordKind(const char* word, size_t length);
 
+namespace pasdetail {
+// The upper-case code of a word character (letters, digits, "_"); 0 for
+// every other byte.
+extern const std::array<uint8_t, 256> kWordUpper;
+
+// A keyword as the tokenizer compares it: its bytes with bit 5 set (which
+// folds letters to lower case, keeps digits and can never turn "_" into a
+// keyword character), read as two overlapping 8-, 4- or 2-byte runs from
+// its head and its tail, whichever fit its length.
+struct KeywordKey {
+    uint64_t Head = 0;
+    uint64_t Tail = 0;
+    uint8_t Length = 0;
+    TPasTokenKind Kind = tkIdentifier;
+};
+constexpr unsigned kKeywordSlotBits = 9;
+// kKeywordSlot[hash]: 1 + the index into kKeywords of the one keyword with
+// that hash; 0 for none.  No two keywords share a hash.
+extern const std::array<uint8_t, size_t(1) << kKeywordSlotBits> kKeywordSlot;
+extern const std::array<KeywordKey, 105> kKeywords;
+
+constexpr unsigned KeywordHash(unsigned sum, size_t length, unsigned lastUpper) {
+    const uint32_t mixed = uint32_t(sum) + (uint32_t(length) << 11) + (uint32_t(lastUpper) << 16);
+    return uint32_t(mixed * 909822387u) >> (32 - kKeywordSlotBits);
+}
+
+inline void FoldedRuns(const unsigned char* word, size_t length, uint64_t& head, uint64_t& tail) {
+    if (length >= 8) {
+        std::memcpy(&head, word, 8);
+        std::memcpy(&tail, word + length - 8, 8);
+        head |= 0x2020202020202020u;
+        tail |= 0x2020202020202020u;
+    } else if (length >= 4) {
+        uint32_t h, t;
+        std::memcpy(&h, word, 4);
+        std::memcpy(&t, word + length - 4, 4);
+        head = h | 0x20202020u;
+        tail = t | 0x20202020u;
+    } else {
+        uint16_t h, t;
+        std::memcpy(&h, word, 2);
+        std::memcpy(&t, word + length - 2, 2);
+        head = uint16_t(h | 0x2020u);
+        tail = uint16_t(t | 0x2020u);
+    }
+}
+
+// The kind of the word of `length` (2 to 14) word characters at `word`,
+// whose upper-case codes add up to `sum`.
+inline TPasTokenKind KeywordKind(const unsigned char* word, size_t length, unsigned sum) {
+    const unsigned slot = kKeywordSlot[KeywordHash(sum, length, kWordUpper[word[length - 1]])];
+    if (slot == 0) return tkIdentifier;
+    const KeywordKey& key = kKeywords[slot - 1];
+    if (key.Length != length) return tkIdentifier;
+    uint64_t head, tail;
+    FoldedRuns(word, length, head, tail);
+    return head == key.Head && tail == key.Tail ? key.Kind : tkIdentifier;
+}
+
+// The kind of the token a byte always makes on its own (";", ")", "+",
+// ...); tkNone for the bytes that start longer or other tokens.
+extern const std::array<TPasTokenKind, 256> kOneByteKind;
+
+// Blanks: the control characters and the space, except LF and CR (and NUL).
+constexpr uint64_t kBlankBits = 0x1FFFFDBFEu;
+constexpr bool IsBlankByte(unsigned c) { return c <= 32 && ((kBlankBits >> c) & 1); }
+}  // namespace pasdetail
+
 enum TCommentState : uint8_t {
     cmNone,   // not inside a comment
     cmParen,  // inside "(* ... *)"
@@ -114,9 +184,12 @@ public:
     const TQVPasToken& Token() const { return token_; }
     TCommentState CommentState() const { return commentState_; }
     const char* Buffer() const { return buffer_; }
-    int32_t Position() const { return position_; }
+    int32_t Position() const { return int32_t(cursor_ - reinterpret_cast<const unsigned char*>(buffer_)); }
 
 private:
+    // Next for the tokens the inline part leaves: comments, line ends,
+    // numbers, strings and the symbols that may take two bytes.
+    void NextOther();
     // Continues the open comment from p (the token's start); returns the
     // position after the piece.
     const unsigned char* ScanComment(const unsigned char* p);
@@ -125,7 +198,49 @@ private:
     TQVPasToken token_;
     TCommentState commentState_ = cmNone;
     const char* buffer_ = "";  // an empty text until SetText
-    int32_t position_ = 0;
+    const unsigned char* cursor_ = reinterpret_cast<const unsigned char*>(buffer_);  // at Position
 };
+
+// Words, blanks and one-byte symbols are most tokens; they are read here,
+// in the caller.
+inline void TQVPasParser::Next() {
+    const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
+    const unsigned char* p = cursor_;
+    if (commentState_ == cmNone) {
+        const unsigned char* const start = p;
+        unsigned upper = pasdetail::kWordUpper[*p];
+        if (upper > '9') {  // a letter or "_": a word
+            unsigned sum = upper;
+            ++p;
+            while ((upper = pasdetail::kWordUpper[*p])) {
+                sum += upper;
+                ++p;
+            }
+            const size_t length = size_t(p - start);
+            token_.Kind = length - 2 <= 12 ? pasdetail::KeywordKind(start, length, sum) : tkIdentifier;
+            token_.Start = int32_t(start - base);
+            token_.Length = int32_t(length);
+            cursor_ = p;
+            return;
+        }
+        if (pasdetail::IsBlankByte(*p)) {
+            ++p;
+            while (pasdetail::IsBlankByte(*p)) ++p;
+            token_.Kind = tkBlank;
+            token_.Start = int32_t(start - base);
+            token_.Length = int32_t(p - start);
+            cursor_ = p;
+            return;
+        }
+        if (const TPasTokenKind kind = pasdetail::kOneByteKind[*p]) {
+            token_.Kind = kind;
+            token_.Start = int32_t(start - base);
+            token_.Length = 1;
+            cursor_ = start + 1;
+            return;
+        }
+    }
+    NextOther();
+}
 
 }  // namespace qv
