@@ -201,8 +201,8 @@ private:
     const unsigned char* cursor_ = reinterpret_cast<const unsigned char*>(buffer_);  // at Position
 };
 
-// Words, blanks and one-byte symbols are most tokens; they are read here,
-// in the caller.
+// Words, blanks, one-byte symbols, colons and line ends are most tokens;
+// they are read here, in the caller.
 inline void TQVPasParser::Next() {
     const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
     const unsigned char* p = cursor_;
@@ -237,6 +237,31 @@ inline void TQVPasParser::Next() {
             token_.Start = int32_t(start - base);
             token_.Length = 1;
             cursor_ = start + 1;
+            return;
+        }
+        if (*p == ':') {
+            const bool assign = p[1] == '=';
+            token_.Kind = assign ? tkColonEqual : tkColon;
+            token_.Start = int32_t(start - base);
+            token_.Length = 1 + assign;
+            cursor_ = start + 1 + assign;
+            return;
+        }
+        if (*p == '\r') {  // only the CR is consumed; the next read takes the LF of a CR LF
+            token_.Kind = tkLineEnd;
+            token_.Start = int32_t(start - base);
+            token_.Length = 1 + (p[1] == '\n');
+            cursor_ = start + 1;
+            return;
+        }
+        if (*p == '\n') {  // consumed here
+            ++token_.Line;
+            token_.LineStart = int32_t(start + 1 - base);
+            cursor_ = start + 1;
+            if (p > base && p[-1] == '\r') return NextOther();  // the LF of a CR LF: on to the next token
+            token_.Kind = tkLineEnd;
+            token_.Start = int32_t(start - base);
+            token_.Length = 1;
             return;
         }
     }
