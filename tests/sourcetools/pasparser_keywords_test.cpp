@@ -1,6 +1,7 @@
 // The keyword table and the kind names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -41,6 +42,16 @@ std::string Lower(std::string s) {
 }
 
 TPasTokenKind Lookup(const std::string& word) { return PasKeywordKind(word.data(), word.size()); }
+
+// The kind the tokenizer gives the word standing alone in a text (its own
+// keyword test, not PasKeywordKind); the word must be read as one token.
+TPasTokenKind TokenizedKind(const std::string& word) {
+    TQVPasParser parser;
+    parser.SetText(word.c_str());
+    parser.Next();
+    EXPECT_EQ(parser.Token().Length, int32_t(word.size())) << word;
+    return parser.Token().Kind;
+}
 
 TEST(PasParserKeywords, EveryWordHasItsOwnKindInAnyCase) {
     const std::vector<std::string> words = Keywords();
@@ -95,6 +106,14 @@ TEST(PasParserKeywords, OnlyExactWordsMatch) {
     for (const std::string& probe : probes) {
         const TPasTokenKind kind = Lookup(probe);
         EXPECT_EQ(IsKeywordKind(kind), expected(probe)) << probe;
+        const bool oneWord = !probe.empty() && !std::isdigit(static_cast<unsigned char>(probe[0])) &&
+                             std::all_of(probe.begin(), probe.end(), [](char c) {
+                                 return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                             });
+        if (oneWord) {
+            EXPECT_EQ(TokenizedKind(probe), kind) << probe;
+            EXPECT_EQ(TokenizedKind(Lower(probe)), kind) << probe;
+        }
         if (IsKeywordKind(kind)) {
             EXPECT_EQ(Upper(PasTokenKindName(kind)), "TK" + Upper(probe));
             ++keywordsFound;

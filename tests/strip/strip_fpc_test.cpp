@@ -84,8 +84,9 @@ public:
             const std::string stripped = Strip(text);
             TQVCommentStripEngine finder;
             finder.FindComments(text.c_str(), int32_t(text.size()));
-            if (finder.CommentCount() > 0)
+            if (finder.CommentCount() > 0) {
                 EXPECT_LT(stripped.size(), text.size()) << unit << " (" << form << "): no comment removed";
+            }
             std::optional<std::string> after = Compile(stripped, unit, unit.parent_path());
             EXPECT_TRUE(after.has_value()) << unit << " (" << form << ") no longer compiles after the strip";
             if (after) {
