@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/FormFile.h"
+#include "bench/LazarusFormFiles.h"
 
 namespace {
 
@@ -31,18 +32,8 @@ struct TCorpus {
 const TCorpus& Corpus() {
     static const TCorpus corpus = [] {
         TCorpus c;
-        std::vector<fs::path> files;
-        for (const char* root : {"/usr/lib/lazarus", "/usr/share/lazarus"}) {
-            std::error_code ec;
-            for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-                std::string ext = it->path().extension().string();
-                if (it->is_regular_file() && (ext == ".lfm" || ext == ".dfm")) files.push_back(it->path());
-            }
-        }
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
-            std::ifstream in(file, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const fs::path& file : LazarusFormFiles()) {
+            std::string bytes = FileBytes(file);
             try {
                 qv::TFormDocument doc = qv::ReadForm(bytes, file.string());
                 if (doc.Format != qv::TFormFormat::Text) continue;
