@@ -18,6 +18,7 @@
 
 #include "platform/FormFile.h"
 #include "bench/LazarusFormFiles.h"
+#include "bench/MedianRates.h"
 
 namespace {
 
@@ -97,35 +98,21 @@ BENCHMARK(CopyBytes)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 BENCHMARK(Read)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Write)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TMedianRateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end()) continue;
-            std::string name = run.run_name.str();  // "Read/binary:1/repeats:5"
-            Rates[name.substr(0, name.find("/repeats"))] = it->second.value;
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* format : {"binary:0", "binary:1"}) {
-            auto base = Rates.find(std::string("CopyBytes/") + format);
-            if (base == Rates.end() || base->second <= 0) continue;
+            const double base = Rate(std::string("CopyBytes/") + format);
+            if (base <= 0) continue;
             for (const char* op : {"Read", "Write"}) {
-                auto r = Rates.find(std::string(op) + "/" + format);
-                if (r == Rates.end()) continue;
+                const double rate = Rate(std::string(op) + "/" + format);
+                if (rate <= 0) continue;
                 std::printf("%s %s: %.1f MB/s, copy baseline %.0f MB/s, ratio %.4f\n", op,
-                            format[7] == '1' ? "binary" : "text", r->second / 1e6, base->second / 1e6,
-                            r->second / base->second);
+                            format[7] == '1' ? "binary" : "text", rate / 1e6, base / 1e6, rate / base);
             }
         }
     }
-
-private:
-    std::map<std::string, double> Rates;
 };
 
 }  // namespace

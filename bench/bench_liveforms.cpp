@@ -20,6 +20,7 @@
 #include "platform/FormFile.h"
 #include "platform/FormLoader.h"
 #include "bench/LazarusFormFiles.h"
+#include "bench/MedianRates.h"
 
 namespace {
 
@@ -109,30 +110,16 @@ BENCHMARK(LoadLive)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WriteTree)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WriteLive)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TMedianRateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end()) continue;
-            std::string name = run.run_name.str();  // "LoadLive/repeats:5"
-            Rates[name.substr(0, name.find("/repeats"))] = it->second.value;
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (auto [live, tree] : {std::pair{"LoadLive", "ReadTree"}, {"WriteLive", "WriteTree"}}) {
-            auto l = Rates.find(live), t = Rates.find(tree);
-            if (l == Rates.end() || t == Rates.end() || t->second <= 0) continue;
-            std::printf("%s: %.1f MB/s, %s baseline %.1f MB/s, ratio %.4f\n", live, l->second / 1e6, tree,
-                        t->second / 1e6, l->second / t->second);
+            const double l = Rate(live), t = Rate(tree);
+            if (l <= 0 || t <= 0) continue;
+            std::printf("%s: %.1f MB/s, %s baseline %.1f MB/s, ratio %.4f\n", live, l / 1e6, tree, t / 1e6, l / t);
         }
     }
-
-private:
-    std::map<std::string, double> Rates;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sourcetools/QVPasParser.h"
+#include "bench/MedianRates.h"
 
 namespace {
 
@@ -94,36 +95,25 @@ void Tokenize(benchmark::State& state) {
 
 // Each run is repeated; the ratio uses the medians, which shrug off the
 // moments another process takes the machine.
-BENCHMARK(MemchrLineEnds)->ArgName("crlf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(Tokenize)->ArgName("crlf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7);
+constexpr int kRepeats = 7;
+BENCHMARK(MemchrLineEnds)->ArgName("crlf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
+BENCHMARK(Tokenize)->ArgName("crlf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
 
 // Prints the runs as usual, then the ratio of the median throughputs,
 // tokenizer / baseline, per buffer.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TMedianRateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const std::string name = run.run_name.str();
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end()) continue;
-            const double rate = it->second.value;
-            (name.rfind("Tokenize", 0) == 0 ? tokenizer_ : baseline_)[name.substr(name.find('/'))] = rate;
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [buffer, rate] : tokenizer_) {
-            const auto base = baseline_.find(buffer);
-            if (base == baseline_.end() || base->second <= 0) continue;
-            std::printf("Tokenize%s: %.0f MB/s, memchr baseline %.0f MB/s, ratio %.3f (goal >= 0.10)\n",
-                        buffer.c_str(), rate / 1e6, base->second / 1e6, rate / base->second);
+        for (const auto& [name, rate] : Rates()) {
+            if (name.rfind("Tokenize/", 0) != 0) continue;
+            const std::string buffer = name.substr(name.find('/'));  // "/crlf:0"
+            const double base = Rate("MemchrLineEnds" + buffer);
+            if (base <= 0) continue;
+            std::printf("Tokenize%s/repeats:%d: %.0f MB/s, memchr baseline %.0f MB/s, ratio %.3f (goal >= 0.10)\n",
+                        buffer.c_str(), kRepeats, rate / 1e6, base / 1e6, rate / base);
         }
     }
-
-private:
-    std::map<std::string, double> tokenizer_, baseline_;
 };
 
 }  // namespace
