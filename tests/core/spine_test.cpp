@@ -16,6 +16,7 @@
 #include "platform/Shell.h"
 #include "platform/SyncObjs.h"
 #include "platform/ShortCuts.h"
+#include "tests/support/RecordingDialogDriver.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -36,20 +37,6 @@ const char* const kTableExperts =
     "enh:Zeta Expert:ZetaEnh;enh:Eta Expert:EtaEnh";
 
 const char* const kTestShortCutLines = "AlphaAction=0\r\nBetaAction=0\r\nGammaAction=0\r\nEpsilonAction=0\r\n";
-
-class RecordingDriver : public IDialogDriver {
-public:
-    int ShowModal(TCustomForm& form) override {
-        Shown.push_back("modal " + form.Caption());
-        return mrCancel;
-    }
-    int MessageBox(const std::string& text, const std::string& caption, unsigned) override {
-        Shown.push_back(caption + ": " + text);
-        return IDOK;
-    }
-    void ShowException(const std::string& message) override { Shown.push_back("error: " + message); }
-    std::vector<std::string> Shown;
-};
 
 class Spine : public ::testing::Test {
 protected:
@@ -123,7 +110,7 @@ protected:
     fs::path dir_;
     std::string registry_;
     std::unique_ptr<THostIDE> host_;
-    RecordingDriver driver_;
+    TRecordingDialogDriver driver_;
     TRecordingLauncher recorder_;
     std::vector<std::string> reports_;
 };

@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "tests/support/AddinHostTest.h"
+#include "tests/support/RecordingDialogDriver.h"
 
 namespace qv {
 namespace {
@@ -23,20 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kCommand = "Quorvel/QuotedStr Expert";
-
-class TRecordingDriver : public IDialogDriver {
-public:
-    std::vector<std::string> Shown;
-    int ShowModal(TCustomForm& form) override {
-        Shown.push_back("modal " + form.Caption());
-        return mrCancel;
-    }
-    int MessageBox(const std::string& text, const std::string& caption, unsigned) override {
-        Shown.push_back(caption + ": " + text);
-        return IDOK;
-    }
-    void ShowException(const std::string& message) override { Shown.push_back("error: " + message); }
-};
 
 // A selection as the status bar counts it: lines and columns from 1, the
 // end just past a stream block, the last column of a column block.
@@ -83,7 +70,7 @@ protected:
         EXPECT_FALSE(CommandEnabled());
     }
 
-    TRecordingDriver driver_;
+    TRecordingDialogDriver driver_;
 };
 
 TEST_F(QuoteCommand, FirstInTheMenuWithItsIcon) {

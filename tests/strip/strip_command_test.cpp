@@ -22,6 +22,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/TypInfo.h"
 #include "tests/support/AddinHostTest.h"
+#include "tests/support/RecordingDialogDriver.h"
 
 namespace qv {
 namespace {
@@ -30,24 +31,6 @@ namespace fs = std::filesystem;
 
 const char* const kSettings = "Software\\Borland\\Delphi\\6.0\\Quorvel\\";
 const char* const kSection = "Software\\Borland\\Delphi\\6.0\\Quorvel\\CommentStriper";
-
-// Answers the dialog with a function of the test; records what was shown.
-class TTestDriver : public IDialogDriver {
-public:
-    std::function<int(TCustomForm&)> Answer;
-    std::vector<std::string> Shown;
-    int ShowModal(TCustomForm& form) override {
-        Shown.push_back("modal " + form.Caption());
-        if (!Answer) return mrCancel;
-        int result = Answer(form);
-        return result != mrNone ? result : form.ModalResult != mrNone ? form.ModalResult : mrCancel;
-    }
-    int MessageBox(const std::string& text, const std::string& caption, unsigned) override {
-        Shown.push_back(caption + ": " + text);
-        return IDOK;
-    }
-    void ShowException(const std::string& message) override { Shown.push_back("error: " + message); }
-};
 
 TComponent* Part(TCustomForm& form, const std::string& name) {
     TComponent* c = form.FindComponent(name);
@@ -99,7 +82,7 @@ protected:
                                                        "B.pas',\r\n  Gone in 'Gone.pas';\r\n{$R *.res}\r\nbegin\r\nend.\r\n");
     }
 
-    TTestDriver driver_;
+    TRecordingDialogDriver driver_;
 };
 
 TEST_F(StripCommand, TheCommandSitsInTheMenuWithItsIcon) {
