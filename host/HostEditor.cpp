@@ -337,17 +337,9 @@ void* THostSourceEditor::QueryInterface(const TGUID& iid) {
     return TInterfacedObject::QueryInterface(iid);
 }
 
-int THostSourceEditor::AddNotifier(const Intf<IOTANotifier>& notifier) {
-    if (!notifier) return -1;
-    notifiers_.push_back(notifier);
-    return int(notifiers_.size()) - 1;
-}
+int THostSourceEditor::AddNotifier(const Intf<IOTANotifier>& notifier) { return notifiers_.Add(notifier); }
 
-void THostSourceEditor::RemoveNotifier(int index) {
-    if (index < 0 || index >= int(notifiers_.size())) return;
-    Intf<IOTANotifier> gone = std::move(notifiers_[size_t(index)]);
-    notifiers_[size_t(index)].reset();
-}
+void THostSourceEditor::RemoveNotifier(int index) { notifiers_.Remove(index); }
 
 Intf<IOTAModule> THostSourceEditor::GetModule() { return Intf<IOTAModule>(module_); }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/NotifierList.h"
 #include "host/EditBuffer.h"
 #include "platform/Forms.h"
 #include "platform/ToolsAPI.h"
@@ -141,7 +142,7 @@ private:
     THostModule* module_;
     std::string fileName_;
     EditBuffer buffer_;
-    std::vector<Intf<IOTANotifier>> notifiers_;  // nil where removed
+    TNotifierList<IOTANotifier> notifiers_;
     std::vector<Intf<THostEditView>> views_;
     TOTAEditPos blockBegin_, blockEnd_;
     TOTABlockType blockStyle_ = btNonInclusive;

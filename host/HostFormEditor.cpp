@@ -71,17 +71,9 @@ void* THostFormEditor::QueryInterface(const TGUID& iid) {
     return TInterfacedObject::QueryInterface(iid);
 }
 
-int THostFormEditor::AddNotifier(const Intf<IOTANotifier>& notifier) {
-    if (!notifier) return -1;
-    notifiers_.push_back(notifier);
-    return int(notifiers_.size()) - 1;
-}
+int THostFormEditor::AddNotifier(const Intf<IOTANotifier>& notifier) { return notifiers_.Add(notifier); }
 
-void THostFormEditor::RemoveNotifier(int index) {
-    if (index < 0 || index >= int(notifiers_.size())) return;
-    Intf<IOTANotifier> gone = std::move(notifiers_[size_t(index)]);
-    notifiers_[size_t(index)].reset();
-}
+void THostFormEditor::RemoveNotifier(int index) { notifiers_.Remove(index); }
 
 std::vector<Intf<IOTAFormNotifier>> THostFormEditor::FormNotifiers() const {
     std::vector<Intf<IOTAFormNotifier>> out;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/NotifierList.h"
 #include "host/HostDesigner.h"
 #include "host/HostEditor.h"
 #include "host/HostModules.h"
@@ -118,7 +119,7 @@ private:
     std::unique_ptr<TLiveForm> form_;
     std::unique_ptr<TWatcher> watcher_;
     Intf<THostDesigner> designer_;
-    std::vector<Intf<IOTANotifier>> notifiers_;  // nil where removed
+    TNotifierList<IOTANotifier> notifiers_;
     std::vector<THostComponent*> wrappers_;
     std::vector<TComponent*> selection_;
     bool modified_ = false;

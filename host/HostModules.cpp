@@ -37,17 +37,9 @@ void* THostModule::QueryInterface(const TGUID& iid) {
     return TInterfacedObject::QueryInterface(iid);
 }
 
-int THostModule::AddNotifier(const Intf<IOTAModuleNotifier>& notifier) {
-    if (!notifier) return -1;
-    notifiers_.push_back(notifier);
-    return int(notifiers_.size()) - 1;
-}
+int THostModule::AddNotifier(const Intf<IOTAModuleNotifier>& notifier) { return notifiers_.Add(notifier); }
 
-void THostModule::RemoveNotifier(int index) {
-    if (index < 0 || index >= int(notifiers_.size())) return;
-    Intf<IOTAModuleNotifier> gone = std::move(notifiers_[size_t(index)]);
-    notifiers_[size_t(index)].reset();
-}
+void THostModule::RemoveNotifier(int index) { notifiers_.Remove(index); }
 
 std::vector<Intf<IOTAModuleNotifier>> THostModule::Notifiers() const {
     std::vector<Intf<IOTAModuleNotifier>> live;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/NotifierList.h"
 #include "host/HostEditor.h"
 #include "host/ProjectFiles.h"
 #include "platform/ToolsAPI.h"
@@ -68,7 +69,7 @@ private:
     THostModuleKind kind_;
     std::string fileName_;
     std::vector<Intf<IOTAEditor>> editors_;
-    std::vector<Intf<IOTAModuleNotifier>> notifiers_;  // nil where removed
+    TNotifierList<IOTAModuleNotifier> notifiers_;
     int currentEditor_ = 0;
 };
 

@@ -36,17 +36,9 @@ void* THostServices::QueryInterface(const TGUID& iid) {
 
 std::string THostServices::GetBaseRegistryKey() { return THostIDE::BaseRegistryKey; }
 
-int THostServices::AddNotifier(const Intf<IOTAIDENotifier>& notifier) {
-    if (!notifier) return -1;
-    notifiers_.push_back(notifier);
-    return int(notifiers_.size()) - 1;
-}
+int THostServices::AddNotifier(const Intf<IOTAIDENotifier>& notifier) { return notifiers_.Add(notifier); }
 
-void THostServices::RemoveNotifier(int index) {
-    if (index < 0 || index >= int(notifiers_.size())) return;
-    Intf<IOTAIDENotifier> gone = std::move(notifiers_[size_t(index)]);
-    notifiers_[size_t(index)].reset();
-}
+void THostServices::RemoveNotifier(int index) { notifiers_.Remove(index); }
 
 int THostServices::AddWizard(const Intf<IOTAWizard>& wizard) {
     if (!wizard) return -1;

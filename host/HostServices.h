@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/NotifierList.h"
 #include "platform/ToolsAPI.h"
 
 namespace qv {
@@ -62,7 +63,7 @@ public:
 
 private:
     THostIDE& host_;
-    std::vector<Intf<IOTAIDENotifier>> notifiers_;  // nil where removed
+    TNotifierList<IOTAIDENotifier> notifiers_;
     std::vector<Intf<IOTAWizard>> wizards_;         // nil where removed
     Intf<IOTAEnvironmentOptions> options_;
 };
