@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FormFile.h"
+#include "platform/streaming/FormFile.h"
 #include "bench/LazarusFormFiles.h"
 #include "bench/MedianRates.h"
 

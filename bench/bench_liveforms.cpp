@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FormFile.h"
-#include "platform/FormLoader.h"
+#include "platform/streaming/FormFile.h"
+#include "platform/streaming/FormLoader.h"
 #include "bench/LazarusFormFiles.h"
 #include "bench/MedianRates.h"
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/rtl/Registry.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "host/Host.h"
 #include "host/HostModuleServices.h"
-#include "platform/Registry.h"
+#include "platform/rtl/Registry.h"
 
 namespace {
 

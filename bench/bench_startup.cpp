@@ -6,7 +6,7 @@
 #include <map>
 
 #include "host/Host.h"
-#include "platform/Registry.h"
+#include "platform/rtl/Registry.h"
 
 namespace {
 

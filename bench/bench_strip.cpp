@@ -23,11 +23,11 @@
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
-#include "platform/Clipbrd.h"
-#include "platform/Registry.h"
-#include "sourcetools/QVCommentStriper.h"
-#include "core/QVOTALib.h"
-#include "sourcetools/QVPasParser.h"
+#include "platform/rtl/Clipbrd.h"
+#include "platform/rtl/Registry.h"
+#include "addin/sourcetools/QVCommentStriper.h"
+#include "addin/core/QVOTALib.h"
+#include "addin/sourcetools/QVPasParser.h"
 
 // --- live and peak bytes of the process's allocations ----------------------------
 namespace {

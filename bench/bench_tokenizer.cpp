@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "sourcetools/QVPasParser.h"
+#include "addin/sourcetools/QVPasParser.h"
 #include "bench/MedianRates.h"
 
 namespace {

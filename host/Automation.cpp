@@ -4,15 +4,15 @@
 #include <map>
 #include <ostream>
 
-#include "platform/ActnList.h"
-#include "platform/ComCtrls.h"
-#include "platform/Dialogs.h"
-#include "platform/Registry.h"
-#include "platform/StdCtrls.h"
-#include "platform/ToolsAPI.h"
-#include "platform/ShortCuts.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/rtl/Registry.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/toolsapi/ToolsAPI.h"
+#include "platform/vcl/ShortCuts.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qv {
 

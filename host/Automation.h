@@ -14,8 +14,8 @@
 
 #include "host/Host.h"
 #include "host/ScriptDriver.h"
-#include "platform/Shell.h"
-#include "platform/ToolsAPI.h"
+#include "platform/rtl/Shell.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

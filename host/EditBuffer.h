@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/System.h"
+#include "platform/rtl/System.h"
 
 namespace qv {
 

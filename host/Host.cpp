@@ -9,8 +9,8 @@
 #include "host/HostModuleServices.h"
 #include "host/HostPackages.h"
 #include "host/HostServices.h"
-#include "platform/Registry.h"
-#include "platform/ShortCuts.h"
+#include "platform/rtl/Registry.h"
+#include "platform/vcl/ShortCuts.h"
 
 namespace qv {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ActnList.h"
-#include "platform/ComCtrls.h"
-#include "platform/Forms.h"
-#include "platform/ImgList.h"
-#include "platform/Menus.h"
-#include "platform/ToolsAPI.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
 #include "host/HostComponent.h"
 
 #include "host/HostFormEditor.h"
-#include "platform/Controls.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/vcl/Controls.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/streaming/TypInfo.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "host/HostDebugger.h"
 
-#include "platform/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qv {
 

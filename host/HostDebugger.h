@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ToolsAPI.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/HostFormEditor.h"
-#include "platform/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qv {
 

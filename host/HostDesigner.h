@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ToolsAPI.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

@@ -8,12 +8,12 @@
 #include "host/HostModuleServices.h"
 #include "host/HostModules.h"
 #include "host/ProjectFiles.h"
-#include "platform/ActnList.h"
-#include "platform/Clipbrd.h"
-#include "platform/ComCtrls.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Menus.h"
-#include "platform/Streams.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/rtl/Clipbrd.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/rtl/Streams.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 
 #include "host/NotifierList.h"
 #include "host/EditBuffer.h"
-#include "platform/Forms.h"
-#include "platform/ToolsAPI.h"
+#include "platform/vcl/Forms.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

@@ -5,13 +5,13 @@
 #include "host/HostComponent.h"
 #include "host/HostDesigner.h"
 #include "host/HostModuleServices.h"
-#include "platform/Catalogue.h"
-#include "platform/ComCtrls.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/streaming/Catalogue.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/streaming/TypInfo.h"
 
 namespace qv {
 

@@ -13,8 +13,8 @@
 #include "host/HostDesigner.h"
 #include "host/HostEditor.h"
 #include "host/HostModules.h"
-#include "platform/FormLoader.h"
-#include "platform/ToolsAPI.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 
 #include "host/Host.h"
 #include "host/HostServices.h"
-#include "platform/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qv {
 

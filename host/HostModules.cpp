@@ -6,7 +6,7 @@
 #include "host/HostFormEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostServices.h"
-#include "platform/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include "host/NotifierList.h"
 #include "host/HostEditor.h"
 #include "host/ProjectFiles.h"
-#include "platform/ToolsAPI.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Catalogue.h"
+#include "platform/streaming/Catalogue.h"
 
 namespace qv {
 

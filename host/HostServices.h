@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/NotifierList.h"
-#include "platform/ToolsAPI.h"
+#include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/System.h"
+#include "platform/rtl/System.h"
 
 namespace qv {
 

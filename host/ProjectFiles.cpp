@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qv {
 

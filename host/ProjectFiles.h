@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/System.h"
+#include "platform/rtl/System.h"
 
 namespace qv {
 

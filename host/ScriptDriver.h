@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 
 namespace qv {
 

@@ -5,12 +5,12 @@
 #include <ostream>
 
 #include "apps/quorvel/Commands.h"
-#include "platform/FormFile.h"
-#include "platform/FormLoader.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/streaming/FormFile.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/streaming/TypInfo.h"
 
 namespace quorvel {
 

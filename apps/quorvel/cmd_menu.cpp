@@ -4,8 +4,8 @@
 #include "apps/quorvel/Commands.h"
 #include "apps/quorvel/HostSession.h"
 #include "host/Automation.h"
-#include "platform/Menus.h"
-#include "platform/SysUtils.h"
+#include "platform/vcl/Menus.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace quorvel {
 namespace {

@@ -16,8 +16,8 @@
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostModules.h"
-#include "platform/Forms.h"
-#include "platform/SysUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace quorvel {
 namespace {

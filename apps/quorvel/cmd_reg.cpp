@@ -2,8 +2,8 @@
 #include <ostream>
 
 #include "apps/quorvel/Commands.h"
-#include "platform/Registry.h"
-#include "platform/Streams.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/Streams.h"
 
 namespace quorvel {
 

@@ -15,9 +15,9 @@
 #include "apps/quorvel/HostSession.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/TypInfo.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/streaming/TypInfo.h"
 
 namespace quorvel {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "apps/quorvel/Commands.h"
-#include "sourcetools/QVPasParser.h"
+#include "addin/sourcetools/QVPasParser.h"
 
 namespace quorvel {
 namespace {

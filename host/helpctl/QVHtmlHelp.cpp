@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Shell.h"
+#include "platform/rtl/Shell.h"
 
 namespace {
 

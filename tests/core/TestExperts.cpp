@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/QVCheckGroupBox.h"
-#include "core/QVExpert.h"
-#include "platform/ComCtrls.h"
-#include "platform/Dialogs.h"
-#include "platform/Registry.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
+#include "addin/controls/QVCheckGroupBox.h"
+#include "addin/core/QVExpert.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/rtl/Registry.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qv {
 namespace {
@@ -349,7 +349,7 @@ extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices*, qv::TWizardRegisterProc
 }
 
 // --- calls into the add-in for the tests -----------------------------------
-#include "core/QVExperts.h"
+#include "addin/core/QVExperts.h"
 
 namespace {
 std::string gLastError;
@@ -398,7 +398,7 @@ extern "C" const char* QVTest_SaveSettings(const char* name) {
 extern "C" bool QVTest_GlobalExpertsSet() { return qv::GlobalExperts != nullptr; }
 // The configuration dialog read while the wizard object is not there: its
 // filling refuses to run.
-#include "core/QVConfig.h"
+#include "addin/core/QVConfig.h"
 
 extern "C" const char* QVTest_ConfigWithoutExperts() {
     qv::TQVExperts* experts = qv::GlobalExperts;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "host/Automation.h"
-#include "platform/Registry.h"
+#include "platform/rtl/Registry.h"
 
 using namespace qv;
 namespace fs = std::filesystem;

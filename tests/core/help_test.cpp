@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "host/Host.h"
-#include "platform/Forms.h"
-#include "platform/Registry.h"
-#include "platform/Shell.h"
+#include "platform/vcl/Forms.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/Shell.h"
 
 namespace qv {
 namespace {

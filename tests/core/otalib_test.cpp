@@ -8,17 +8,17 @@
 #include <fstream>
 #include <memory>
 
-#include "core/QVOTALib.h"
-#include "core/QVStrLib.h"
-#include "core/QVUILib.h"
+#include "addin/core/QVOTALib.h"
+#include "addin/core/QVStrLib.h"
+#include "addin/core/QVUILib.h"
 #include "host/Host.h"
 #include "host/HostModuleServices.h"
 #include "host/HostServices.h"
-#include "platform/Clipbrd.h"
-#include "platform/Menus.h"
-#include "platform/Registry.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "platform/rtl/Clipbrd.h"
+#include "platform/vcl/Menus.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/StringList.h"
 
 namespace qv {
 namespace {

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/QVActionManager.h"
+#include "addin/core/QVActionManager.h"
 #include "host/Host.h"
 #include "host/HostServices.h"
-#include "platform/Registry.h"
-#include "platform/Shell.h"
-#include "platform/SyncObjs.h"
-#include "platform/ShortCuts.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/Shell.h"
+#include "platform/rtl/SyncObjs.h"
+#include "platform/vcl/ShortCuts.h"
 #include "tests/support/RecordingDialogDriver.h"
 
 using namespace qv;

@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "host/Host.h"
-#include "platform/Registry.h"
-#include "platform/RxCtrls.h"
-#include "platform/RxGIFAnm.h"
-#include "platform/Shell.h"
-#include "platform/StdCtrls.h"
-#include "platform/TypInfo.h"
+#include "platform/rtl/Registry.h"
+#include "platform/vcl/RxCtrls.h"
+#include "platform/vcl/RxGIFAnm.h"
+#include "platform/rtl/Shell.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/streaming/TypInfo.h"
 
 using namespace qv;
 namespace fs = std::filesystem;

@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "controls/QVCheckGroupBox.h"
-#include "controls/QVRadioGroupBox.h"
-#include "platform/ExtCtrls.h"
-#include "platform/FormFile.h"
-#include "platform/FormLoader.h"
-#include "platform/Forms.h"
-#include "platform/TypInfo.h"
+#include "addin/controls/QVCheckGroupBox.h"
+#include "addin/controls/QVRadioGroupBox.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/streaming/FormFile.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/vcl/Forms.h"
+#include "platform/streaming/TypInfo.h"
 
 using namespace qv;
 

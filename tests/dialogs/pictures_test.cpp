@@ -2,17 +2,17 @@
 // the application's virtual clock.
 #include <gtest/gtest.h>
 
-#include "platform/Forms.h"
-#include "platform/GIFImage.h"
-#include "platform/RxCtrls.h"
-#include "platform/RxGIFAnm.h"
-#include "platform/Streams.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/GIFImage.h"
+#include "platform/vcl/RxCtrls.h"
+#include "platform/vcl/RxGIFAnm.h"
+#include "platform/rtl/Streams.h"
 
 using namespace qv;
 
 namespace {
 
-std::string Logo() { return ReadFileBytes(std::string(QV_SOURCE_DIR) + "/resources/Logo1.gif"); }
+std::string Logo() { return ReadFileBytes(std::string(QV_SOURCE_DIR) + "/addin/resources/Logo1.gif"); }
 
 // A GIF of w x h with one 1x1 frame per entry of `frames` at that place and
 // delay (hundredths of a second).

@@ -2,12 +2,12 @@
 // character filter, alignment, and the properties by name.
 #include <gtest/gtest.h>
 
-#include "controls/REEdit.h"
-#include "platform/Clipbrd.h"
-#include "platform/FormFile.h"
-#include "platform/FormLoader.h"
-#include "platform/Forms.h"
-#include "platform/TypInfo.h"
+#include "addin/controls/REEdit.h"
+#include "platform/rtl/Clipbrd.h"
+#include "platform/streaming/FormFile.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/vcl/Forms.h"
+#include "platform/streaming/TypInfo.h"
 
 using namespace qv;
 

@@ -2,7 +2,7 @@
 // engine's defaults, compile errors.
 #include <gtest/gtest.h>
 
-#include "controls/RegExpr.h"
+#include "addin/controls/RegExpr.h"
 
 using namespace qv;
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "host/Host.h"
-#include "platform/Registry.h"
-#include "platform/RxGIFAnm.h"
+#include "platform/rtl/Registry.h"
+#include "platform/vcl/RxGIFAnm.h"
 
 using namespace qv;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/FormFile.h"
+#include "platform/streaming/FormFile.h"
 
 namespace qv::formtest {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 #include "tests/forms/FormTestSupport.h"
 #include "tests/support/RunProgram.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 #include "tests/forms/FormTestSupport.h"
 
 namespace qv {

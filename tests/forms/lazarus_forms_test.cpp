@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/FormFile.h"
-#include "platform/FormLoader.h"
+#include "platform/streaming/FormFile.h"
+#include "platform/streaming/FormLoader.h"
 
 #ifndef QV_LAZARUS_SAMPLE_STRIDE
 #define QV_LAZARUS_SAMPLE_STRIDE 1

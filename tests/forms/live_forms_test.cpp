@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Catalogue.h"
-#include "platform/Controls.h"
-#include "platform/ExtCtrls.h"
-#include "platform/FormLoader.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/streaming/Catalogue.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/streaming/TypInfo.h"
 
 namespace qv {
 

@@ -1,7 +1,8 @@
 # Form files: the text and the binary reader, with round-trip checks on
 # every form they accept.  The platform sources are compiled in so that the
 # fuzzer sees their coverage.
-set(QV_FUZZ_FORMS_SOURCES System SysUtils Streams FormFile FormFloat FormTextReader FormTextWriter FormBinary)
+set(QV_FUZZ_FORMS_SOURCES rtl/System rtl/SysUtils rtl/Streams streaming/FormFile streaming/FormFloat
+    streaming/FormTextReader streaming/FormTextWriter streaming/FormBinary)
 list(TRANSFORM QV_FUZZ_FORMS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/platform/)
 list(TRANSFORM QV_FUZZ_FORMS_SOURCES APPEND .cpp)
 add_executable(fuzz_forms ${CMAKE_CURRENT_LIST_DIR}/fuzz_forms.cpp ${QV_FUZZ_FORMS_SOURCES})

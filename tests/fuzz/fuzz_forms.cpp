@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/FormFile.h"
+#include "platform/streaming/FormFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # readers of outside text.  The platform sources are compiled in so that the
 # fuzzer sees their coverage.
 set(QV_FUZZ_REGISTRY_SOURCES System SysUtils Classes Streams StringList IniFiles Registry)
-list(TRANSFORM QV_FUZZ_REGISTRY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/platform/)
+list(TRANSFORM QV_FUZZ_REGISTRY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/platform/rtl/)
 list(TRANSFORM QV_FUZZ_REGISTRY_SOURCES APPEND .cpp)
 add_executable(fuzz_registry ${CMAKE_CURRENT_LIST_DIR}/fuzz_registry.cpp ${QV_FUZZ_REGISTRY_SOURCES})
 target_compile_options(fuzz_registry PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/IniFiles.h"
-#include "platform/Registry.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Registry.h"
 
 using namespace qv;
 

@@ -18,12 +18,12 @@
 #include "host/HostFormEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostPackages.h"
-#include "platform/Catalogue.h"
-#include "platform/Controls.h"
-#include "platform/FormFile.h"
-#include "platform/Registry.h"
-#include "platform/StdCtrls.h"
-#include "platform/TypInfo.h"
+#include "platform/streaming/Catalogue.h"
+#include "platform/vcl/Controls.h"
+#include "platform/streaming/FormFile.h"
+#include "platform/rtl/Registry.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/streaming/TypInfo.h"
 
 namespace qv {
 namespace {

@@ -15,9 +15,9 @@
 #include "host/HostDebugger.h"
 #include "host/HostModuleServices.h"
 #include "host/HostServices.h"
-#include "platform/Clipbrd.h"
-#include "platform/Menus.h"
-#include "platform/Registry.h"
+#include "platform/rtl/Clipbrd.h"
+#include "platform/vcl/Menus.h"
+#include "platform/rtl/Registry.h"
 
 namespace qv {
 namespace {

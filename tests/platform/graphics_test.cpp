@@ -1,8 +1,8 @@
-#include "platform/Graphics.h"
+#include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 
 using namespace qv;
 

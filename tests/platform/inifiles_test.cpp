@@ -1,8 +1,8 @@
-#include "platform/IniFiles.h"
+#include "platform/rtl/IniFiles.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 #include "tests/platform/TempDir.h"
 
 using namespace qv;

@@ -1,8 +1,8 @@
-#include "platform/Registry.h"
+#include "platform/rtl/Registry.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 #include "tests/platform/TempDir.h"
 
 using namespace qv;

@@ -1,9 +1,9 @@
-#include "platform/Resources.h"
+#include "platform/rtl/Resources.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "platform/Graphics.h"
+#include "platform/vcl/Graphics.h"
 
 using namespace qv;
 

@@ -1,4 +1,4 @@
-#include "platform/Shell.h"
+#include "platform/rtl/Shell.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 #include "tests/platform/TempDir.h"
 
 using namespace qv;

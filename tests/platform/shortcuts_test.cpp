@@ -1,4 +1,4 @@
-#include "platform/ShortCuts.h"
+#include "platform/vcl/ShortCuts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "platform/StringList.h"
+#include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 #include "tests/platform/TempDir.h"
 
 using namespace qv;

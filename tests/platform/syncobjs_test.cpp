@@ -1,4 +1,4 @@
-#include "platform/SyncObjs.h"
+#include "platform/rtl/SyncObjs.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

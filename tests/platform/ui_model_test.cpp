@@ -2,10 +2,10 @@
 // application's clock, queue, idle step and dialog driver.
 #include <gtest/gtest.h>
 
-#include "platform/ActnList.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 using namespace qv;
 

@@ -13,8 +13,8 @@
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostModules.h"
-#include "platform/Registry.h"
-#include "platform/Shell.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/Shell.h"
 #include "tests/support/AddinHostTest.h"
 #include "tests/support/RecordingDialogDriver.h"
 

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Registry.h"
+#include "platform/rtl/Registry.h"
 #include "tests/support/RunProgram.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sourcetools/QVPasParser.h"
+#include "addin/sourcetools/QVPasParser.h"
 
 namespace qv::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sourcetools/QVPasParser.h"
+#include "addin/sourcetools/QVPasParser.h"
 
 namespace qv::test {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "sourcetools/QVPasParser.h"
+#include "addin/sourcetools/QVPasParser.h"
 #include "tests/sourcetools/TokenListing.h"
 
 namespace qv::test {

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "sourcetools/QVPasParser.h"
+#include "addin/sourcetools/QVPasParser.h"
 #include "tests/sourcetools/TokenInvariants.h"
 #include "tests/sourcetools/TokenListing.h"
 

@@ -1,7 +1,7 @@
 // Token kinds and offsets of small texts with CR LF line ends.
 #include <gtest/gtest.h>
 
-#include "sourcetools/QVPasParser.h"
+#include "addin/sourcetools/QVPasParser.h"
 #include "tests/sourcetools/GuardedText.h"
 #include "tests/sourcetools/TokenInvariants.h"
 #include "tests/sourcetools/TokenListing.h"

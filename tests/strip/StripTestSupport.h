@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host/Host.h"
-#include "platform/Registry.h"
+#include "platform/rtl/Registry.h"
 
 namespace qv {
 

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <memory>
 
-#include "core/QVOTALib.h"
+#include "addin/core/QVOTALib.h"
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
-#include "platform/Clipbrd.h"
-#include "platform/Registry.h"
-#include "platform/TypInfo.h"
-#include "sourcetools/QVCommentStriper.h"
+#include "platform/rtl/Clipbrd.h"
+#include "platform/rtl/Registry.h"
+#include "platform/streaming/TypInfo.h"
+#include "addin/sourcetools/QVCommentStriper.h"
 
 namespace qv {
 namespace {

@@ -18,8 +18,8 @@
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
-#include "platform/Registry.h"
-#include "sourcetools/QVCommentStriper.h"
+#include "platform/rtl/Registry.h"
+#include "addin/sourcetools/QVCommentStriper.h"
 #include "tests/strip/StripTestSupport.h"
 
 namespace qv {

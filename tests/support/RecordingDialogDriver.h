@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/vcl/Forms.h"
 
 namespace qv {
 

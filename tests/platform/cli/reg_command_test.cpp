@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/Streams.h"
+#include "platform/rtl/Streams.h"
 #include "tests/platform/TempDir.h"
 #include "tests/support/RunProgram.h"
 

@@ -1,0 +1,45 @@
+// The one wizard the IDE sees: it builds the add-in's menu through the
+// action manager and loads every expert's settings.  The library's entry
+// INITWIZARD0001 creates it and adds it to the IDE.
+#pragma once
+
+#include "addin/core/QVActionManager.h"
+#include "addin/core/QVExpert.h"
+#include "platform/toolsapi/ToolsAPI.h"
+
+namespace qv {
+
+class TQVExperts : public TNotifierObject, public virtual IOTAWizard {
+    QV_CLASS(TQVExperts)
+public:
+    TQVExperts();
+    ~TQVExperts() override;
+    // Answers for the action manager's interfaces too, by delegation.
+    void* QueryInterface(const TGUID& iid) override;
+
+    std::string GetIDString() override { return "Tarnel.QVExperts"; }
+    std::string GetName() override { return "QVExperts"; }
+    TWizardState GetState() override { return wsEnabled; }
+    void Execute() override {}
+
+    // The command experts and the IDE enhancements, by index (an index out
+    // of range raises EListError).
+    int ExpertCount() const;
+    Intf<IInterface> Experts(int index) const;
+    int EnhancementCount() const;
+    Intf<IInterface> Enhancements(int index) const;
+
+    TQVActionManager* ActionManager() const { return manager_; }
+
+private:
+    Intf<IQVXActionManagerIntf> managerRef_;
+    TQVActionManager* manager_ = nullptr;
+};
+
+// The wizard object once it is built; nil before and after.
+extern TQVExperts* GlobalExperts;
+
+}  // namespace qv
+
+extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices* services, qv::TWizardRegisterProc registerProc,
+                               qv::TWizardTerminateProc* terminate);

@@ -1,0 +1,116 @@
+// Components: named objects with an owner that frees them, owned components
+// in order, and notification when another component is freed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/System.h"
+
+namespace qv {
+
+class TPersistent : public TObject {
+    QV_CLASS(TPersistent)
+};
+
+enum class TOperation { opInsert, opRemove };
+
+// Component state flags (a small set).
+enum TComponentStateFlag : unsigned {
+    csLoading = 1u << 0,
+    csReading = 1u << 1,
+    csDesigning = 1u << 2,
+    csDestroying = 1u << 3,
+};
+
+class TComponent : public TPersistent {
+    QV_CLASS(TComponent)
+public:
+    explicit TComponent(TComponent* owner = nullptr);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner_; }
+    const std::string& Name() const { return name_; }
+    // Renames the component.  A name must be empty or a valid identifier and
+    // unique (ignoring case) among the owner's components.
+    virtual void SetName(const std::string& name);
+    long Tag = 0;
+
+    int ComponentCount() const { return int(components_.size()); }
+    TComponent* Components(int index) const;
+    int ComponentIndex() const;
+    const std::vector<TComponent*>& ComponentList() const { return components_; }
+    // The owned component with exactly this name (case-sensitive), or nil.
+    TComponent* FindComponent(const std::string& name) const;
+
+    void InsertComponent(TComponent* c);
+    void RemoveComponent(TComponent* c);
+
+    // Asks to be told (Notification opRemove) when `c` is freed.
+    void FreeNotification(TComponent* c);
+    void RemoveFreeNotification(TComponent* c);
+
+    unsigned ComponentState = 0;
+    bool IsDestroying() const { return ComponentState & csDestroying; }
+    void DestroyComponents();
+
+protected:
+    // Called on the owner when a component is inserted or removed, and on
+    // every component that asked FreeNotification when one is freed.
+    virtual void Notification(TComponent* component, TOperation operation);
+
+private:
+    TComponent* owner_ = nullptr;
+    std::string name_;
+    std::vector<TComponent*> components_;
+    std::vector<TComponent*> freeNotifies_;
+};
+
+// A pointer to a component that turns nil when the component is freed.
+class TFreeWatch : public TComponent {
+    QV_CLASS(TFreeWatch)
+public:
+    TComponent* Target() const { return target_; }
+    void Watch(TComponent* target);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TComponent* target_ = nullptr;
+};
+
+template <class T>
+class TComponentPtr {
+public:
+    TComponentPtr() = default;
+    explicit TComponentPtr(T* target) { reset(target); }
+    TComponentPtr(const TComponentPtr&) = delete;
+    TComponentPtr& operator=(const TComponentPtr&) = delete;
+    TComponentPtr(TComponentPtr&& o) noexcept : watch_(std::exchange(o.watch_, nullptr)) {}
+    TComponentPtr& operator=(TComponentPtr&& o) noexcept {
+        std::swap(watch_, o.watch_);
+        return *this;
+    }
+    ~TComponentPtr() { delete watch_; }
+    void reset(T* target = nullptr) {
+        if (!watch_) watch_ = new TFreeWatch;
+        watch_->Watch(target);
+    }
+    T* get() const { return watch_ ? static_cast<T*>(watch_->Target()) : nullptr; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    TFreeWatch* watch_ = nullptr;
+};
+
+// True when `name` is a valid Pascal identifier (letter or '_' first, then
+// letters, digits and '_').
+bool IsValidIdent(const std::string& name);
+
+// Finds a component by (case-sensitive) name among c's owned components and,
+// with a dotted path "A.B", walks down through them.
+TComponent* FindNestedComponent(TComponent* root, const std::string& path);
+
+}  // namespace qv

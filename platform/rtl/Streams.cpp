@@ -1,0 +1,286 @@
+#include "platform/rtl/Streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace qv {
+
+QV_CLASS_IMPL(TStream, TObject)
+QV_CLASS_IMPL(TMemoryStream, TStream)
+QV_CLASS_IMPL(TStringStream, TMemoryStream)
+QV_CLASS_IMPL(TFileStream, TStream)
+
+EFOpenError::EFOpenError(const std::string& fileName, const std::string& reason)
+    : EStreamError("Cannot open file \"" + fileName + "\". " + reason), FileName(fileName) {}
+
+static std::string ErrnoText(int err) { return std::strerror(err); }
+
+// ---------------------------------------------------------------------------
+int64_t TStream::Size() {
+    int64_t pos = Seek(0, soCurrent);
+    int64_t end = Seek(0, soEnd);
+    Seek(pos, soBeginning);
+    return end;
+}
+
+void TStream::SetSize(int64_t) { throw EStreamError("Stream size cannot be changed"); }
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    auto* p = static_cast<char*>(buffer);
+    while (count > 0) {
+        int64_t n = Read(p, count);
+        if (n <= 0) throw EStreamError("Stream read error");
+        p += n;
+        count -= n;
+    }
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    auto* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        int64_t n = Write(p, count);
+        if (n <= 0) throw EStreamError("Stream write error");
+        p += n;
+        count -= n;
+    }
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    char buffer[65536];
+    int64_t done = 0;
+    while (done < count) {
+        int64_t piece = count - done < int64_t(sizeof buffer) ? count - done : int64_t(sizeof buffer);
+        source.ReadBuffer(buffer, piece);
+        WriteBuffer(buffer, piece);
+        done += piece;
+    }
+    return done;
+}
+
+std::string TStream::ReadRest() {
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        int64_t n = Read(buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, size_t(n));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || pos_ >= int64_t(data_.size())) return 0;
+    int64_t n = std::min<int64_t>(count, int64_t(data_.size()) - pos_);
+    std::memcpy(buffer, data_.data() + pos_, size_t(n));
+    pos_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    if (pos_ + count > int64_t(data_.size())) data_.resize(size_t(pos_ + count));
+    std::memcpy(data_.data() + pos_, buffer, size_t(count));
+    pos_ += count;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? pos_ : int64_t(data_.size());
+    int64_t target = base + offset;
+    if (target < 0) throw EStreamError("Stream seek before its start");
+    pos_ = target;
+    return pos_;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    if (size < 0) throw EStreamError("Stream size cannot be negative");
+    data_.resize(size_t(size));
+    if (pos_ > size) pos_ = size;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+    source.SetPosition(0);
+    data_ = source.ReadRest();
+    pos_ = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& dest) { dest.WriteString(data_); }
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+    data_ = ReadFileBytes(fileName);
+    pos_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) { WriteFileAtomic(fileName, data_); }
+
+// ---------------------------------------------------------------------------
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName) {
+    int flags;
+    if (mode == fmCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
+    else if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
+    else if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
+    else flags = O_RDONLY;
+    fd_ = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw EFOpenError(fileName, ErrnoText(errno));
+}
+
+TFileStream::~TFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, size_t(count));
+        if (n >= 0) return n;
+        if (errno != EINTR) throw EStreamError("Stream read error in \"" + fileName_ + "\": " + ErrnoText(errno));
+    }
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    for (;;) {
+        ssize_t n = ::write(fd_, buffer, size_t(count));
+        if (n >= 0) return n;
+        if (errno != EINTR) throw EStreamError("Stream write error in \"" + fileName_ + "\": " + ErrnoText(errno));
+    }
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
+    off_t r = ::lseek(fd_, off_t(offset), whence);
+    if (r < 0) throw EStreamError("Stream seek error in \"" + fileName_ + "\": " + ErrnoText(errno));
+    return int64_t(r);
+}
+
+void TFileStream::SetSize(int64_t size) {
+    if (::ftruncate(fd_, off_t(size)) != 0)
+        throw EStreamError("Stream size error in \"" + fileName_ + "\": " + ErrnoText(errno));
+}
+
+// ---------------------------------------------------------------------------
+bool TryReadFileBytes(const std::string& fileName, std::string& content) {
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        throw EFOpenError(fileName, ErrnoText(errno));
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EFOpenError(fileName, "It is a folder.");
+    }
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            throw EFOpenError(fileName, ErrnoText(err));
+        }
+        if (n == 0) break;
+        out.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    content = std::move(out);
+    return true;
+}
+
+std::string ReadFileBytes(const std::string& fileName) {
+    std::string content;
+    if (!TryReadFileBytes(fileName, content)) throw EFOpenError(fileName, ErrnoText(ENOENT));
+    return content;
+}
+
+static std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+static void MakeFolders(const std::string& folder) {
+    if (folder.empty() || folder == "." || folder == "/") return;
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0) return;
+    MakeFolders(FolderOf(folder));
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) throw EFOpenError(folder, ErrnoText(errno));
+}
+
+// The file a write to `path` must replace: the final target of a symbolic link.
+static std::string ResolveTarget(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        char buf[PATH_MAX];
+        ssize_t n = ::readlink(current.c_str(), buf, sizeof buf - 1);
+        if (n < 0) return current;
+        std::string link(buf, size_t(n));
+        current = link[0] == '/' ? link : FolderOf(current) + "/" + link;
+    }
+    throw EFOpenError(path, "Too many levels of symbolic links.");
+}
+
+void WriteFileAtomic(const std::string& fileName, std::string_view content, bool createFolders) {
+    std::string target = ResolveTarget(fileName);
+    std::string folder = FolderOf(target);
+    if (createFolders) MakeFolders(folder);
+    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    std::string temp = (folder == "." && target.find('/') == std::string::npos ? std::string() : folder + "/") +
+                       "." + base + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) throw EFOpenError(fileName, ErrnoText(errno));
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw EFOpenError(fileName, ErrnoText(err));
+    };
+    struct stat st;
+    mode_t mode = 0666;
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) fail(errno);
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno);
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw EFOpenError(fileName, ErrnoText(err));
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw EFOpenError(fileName, ErrnoText(err));
+    }
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace qv

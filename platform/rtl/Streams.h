@@ -1,0 +1,118 @@
+// Byte streams: the abstract TStream with memory, file and string
+// implementations, and the whole-file helpers used by every unit that saves
+// a file (atomic replacement: a crash never leaves a half-written file).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/System.h"
+
+namespace qv {
+
+class EStreamError : public Exception { using Exception::Exception; };
+// A file that cannot be opened; the message names the file and the reason.
+class EFOpenError : public EStreamError {
+public:
+    EFOpenError(const std::string& fileName, const std::string& reason);
+    std::string FileName;
+};
+
+enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream : public TObject {
+    QV_CLASS(TStream)
+public:
+    // Reads up to count bytes; returns how many were read (0 at the end).
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    // Writes count bytes; returns how many were written.
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
+    // Moves the position; returns the new position.
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+
+    int64_t Position() { return Seek(0, soCurrent); }
+    void SetPosition(int64_t pos) { Seek(pos, soBeginning); }
+    virtual int64_t Size();
+    virtual void SetSize(int64_t size);
+
+    // Exactly count bytes or EStreamError ("Stream read error" / "Stream write error").
+    void ReadBuffer(void* buffer, int64_t count);
+    void WriteBuffer(const void* buffer, int64_t count);
+    void WriteString(std::string_view bytes) { WriteBuffer(bytes.data(), int64_t(bytes.size())); }
+    // Copies count bytes from source (all of it from its start when count is 0).
+    int64_t CopyFrom(TStream& source, int64_t count);
+    // Everything from the current position to the end.
+    std::string ReadRest();
+};
+
+// A stream held in memory.  Memory() stays valid until the next write or
+// size change.
+class TMemoryStream : public TStream {
+    QV_CLASS(TMemoryStream)
+public:
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return int64_t(data_.size()); }
+    void SetSize(int64_t size) override;
+
+    void Clear() { data_.clear(); pos_ = 0; }
+    char* Memory() { return data_.data(); }
+    const std::string& Bytes() const { return data_; }
+    void LoadFromStream(TStream& source);
+    void SaveToStream(TStream& dest);
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName);  // atomic
+
+protected:
+    std::string data_;
+    int64_t pos_ = 0;
+};
+
+// A stream over a string (text as bytes); DataString is its content.
+class TStringStream : public TMemoryStream {
+    QV_CLASS(TStringStream)
+public:
+    explicit TStringStream(std::string_view data = {}) { data_ = std::string(data); }
+    const std::string& DataString() const { return data_; }
+};
+
+// File open modes.
+enum TFileMode : unsigned {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmCreate = 0xFFFF,  // create or truncate, read and write
+};
+
+// A binary file.
+class TFileStream : public TStream {
+    QV_CLASS(TFileStream)
+public:
+    TFileStream(const std::string& fileName, unsigned mode);
+    ~TFileStream() override;
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    void SetSize(int64_t size) override;
+    const std::string& FileName() const { return fileName_; }
+
+private:
+    std::string fileName_;
+    int fd_ = -1;
+};
+
+// The whole content of a file; EFOpenError when it cannot be read.
+std::string ReadFileBytes(const std::string& fileName);
+// True and the content when the file exists; false when it does not exist
+// (any other failure raises EFOpenError).
+bool TryReadFileBytes(const std::string& fileName, std::string& content);
+// Replaces the file's content atomically: writes a temporary file in the
+// same folder, flushes it to disk, renames it over the file and syncs the
+// folder.  The permissions of an existing file are kept, a symbolic link is
+// followed (its target is replaced); with createFolders, missing parent
+// folders are made.  EFOpenError on failure, with the old file left as it was.
+void WriteFileAtomic(const std::string& fileName, std::string_view content, bool createFolders = false);
+
+}  // namespace qv

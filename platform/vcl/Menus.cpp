@@ -1,0 +1,182 @@
+#include "platform/vcl/Menus.h"
+
+#include "platform/vcl/ImgList.h"
+#include "platform/streaming/TypInfo.h"
+
+#include <algorithm>
+
+namespace qv {
+
+QV_CLASS_IMPL(TMenuItem, TComponent)
+QV_CLASS_IMPL(TMenu, TComponent)
+QV_CLASS_IMPL(TMainMenu, TMenu)
+QV_CLASS_IMPL(TPopupMenu, TMenu)
+
+std::string StripHotkey(const std::string& caption) {
+    std::string r;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') { r += '&'; ++i; }
+            continue;
+        }
+        r += caption[i];
+    }
+    return r;
+}
+
+void TMenuActionLink::ActionChanged() { client_->UpdateFromAction(); }
+TComponent* TMenuActionLink::Client() const { return client_; }
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+TMenuItem::~TMenuItem() {
+    // An item takes its sub-items with it, as the menu tree owns them.
+    while (!items_.empty()) {
+        TMenuItem* child = items_.back();
+        items_.pop_back();
+        child->parent_ = nullptr;
+        delete child;
+    }
+    if (parent_) parent_->Remove(this);
+    delete actionLink_;
+}
+
+#define QV_ITEM_SETTER(Name, field, Type) \
+    void TMenuItem::Set##Name(Type v) { field = v; }
+QV_ITEM_SETTER(Caption, caption_, const std::string&)
+QV_ITEM_SETTER(Checked, checked_, bool)
+QV_ITEM_SETTER(Enabled, enabled_, bool)
+QV_ITEM_SETTER(Visible, visible_, bool)
+QV_ITEM_SETTER(ShortCut, shortCut_, TShortCut)
+QV_ITEM_SETTER(ImageIndex, imageIndex_, int)
+#undef QV_ITEM_SETTER
+
+TBasicAction* TMenuItem::Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+
+void TMenuItem::SetAction(TBasicAction* action) {
+    if (!action) {
+        delete actionLink_;
+        actionLink_ = nullptr;
+        return;
+    }
+    if (!actionLink_) actionLink_ = new TMenuActionLink(this);
+    actionLink_->SetAction(action);
+}
+
+void TMenuItem::UpdateFromAction() {
+    auto* a = dynamic_cast<TCustomAction*>(Action());
+    if (!a) return;
+    caption_ = a->Caption();
+    checked_ = a->Checked();
+    enabled_ = a->Enabled();
+    visible_ = a->Visible();
+    shortCut_ = a->ShortCut();
+    imageIndex_ = a->ImageIndex();
+    Hint = a->Hint();
+    HelpContext = a->HelpContext();
+}
+
+TMenuItem* TMenuItem::Items(int index) const {
+    if (index < 0 || index >= Count()) throw EMenuError("Menu index out of range");
+    return items_[size_t(index)];
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : int(it - items_.begin());
+}
+
+int TMenuItem::MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
+
+void TMenuItem::Insert(int index, TMenuItem* item) {
+    if (!item) return;
+    if (item->parent_) throw EMenuError("Menu inserted twice");
+    if (index < 0 || index > Count()) throw EMenuError("Menu index out of range");
+    items_.insert(items_.begin() + index, item);
+    item->parent_ = this;
+}
+
+void TMenuItem::Delete(int index) {
+    TMenuItem* item = Items(index);
+    items_.erase(items_.begin() + index);
+    item->parent_ = nullptr;
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+    int i = IndexOf(item);
+    if (i < 0) throw EMenuError("Sub-menu is not in menu");
+    Delete(i);
+}
+
+void TMenuItem::Clear() {
+    while (!items_.empty()) delete items_.back();
+}
+
+TMenuItem* TMenuItem::Find(const std::string& caption) const {
+    std::string want = StripHotkey(caption);
+    for (TMenuItem* i : items_)
+        if (StripHotkey(i->caption_) == want) return i;
+    return nullptr;
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+    const TMenuItem* i = this;
+    while (i->parent_) i = i->parent_;
+    return i->menu_;
+}
+
+void TMenuItem::Click() {
+    if (!enabled_) return;
+    if (OnClick) OnClick(this);
+    else if (actionLink_) actionLink_->Execute();
+}
+
+TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
+
+TMenu::~TMenu() { delete items_; }
+
+static TMenuItem* FindShortCut(TMenuItem* root, TShortCut sc) {
+    for (int i = 0; i < root->Count(); ++i) {
+        TMenuItem* item = root->Items(i);
+        if (!item->Visible() || !item->Enabled()) continue;
+        if (item->ShortCut() == sc) return item;
+        if (TMenuItem* found = FindShortCut(item, sc)) return found;
+    }
+    return nullptr;
+}
+
+TMenuItem* TMenu::FindItemByShortCut(TShortCut shortCut) const {
+    return shortCut == 0 ? nullptr : FindShortCut(items_, shortCut);
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    PopupX = x;
+    PopupY = y;
+    if (OnPopup) OnPopup(this);
+}
+
+
+QV_PUBLISHED(TMenuItem) {
+    p.Prop("Action", &TMenuItem::Action, &TMenuItem::SetAction);
+    p.Prop("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
+    p.Prop("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked);
+    p.Prop("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Def(true);
+    p.BagInt("GroupIndex", 0, "Byte").Range(0, 255);
+    p.Field("HelpContext", &TMenuItem::HelpContext);
+    p.Field("Hint", &TMenuItem::Hint);
+    p.Prop("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Def(-1);
+    p.BagBool("RadioItem", false);
+    p.Prop("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Type("TShortCut");
+    p.Prop("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Def(true);
+    p.Field("OnClick", &TMenuItem::OnClick);
+    p.Creatable();
+}
+
+QV_PUBLISHED(TMenu) { p.Field("Images", &TMenu::Images); }
+QV_PUBLISHED(TMainMenu) { p.Creatable(); }
+QV_PUBLISHED(TPopupMenu) {
+    p.Field("OnPopup", &TPopupMenu::OnPopup);
+    p.Creatable();
+}
+
+}  // namespace qv
