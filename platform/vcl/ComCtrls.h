@@ -45,7 +45,7 @@ class TToolBar : public TWinControl {
     QV_CLASS(TToolBar)
 public:
     using TWinControl::TWinControl;
-    TCustomImageList* Images = nullptr;
+    TComponentPtr<TCustomImageList> Images;
     bool ShowCaptions = false;
     int ButtonCount() const;
     TToolButton* Buttons(int index) const;
@@ -164,8 +164,8 @@ public:
     TViewStyle ViewStyle = TViewStyle::vsIcon;
     bool Checkboxes = false, MultiSelect = false, ReadOnly = false, RowSelect = false;
     bool HideSelection = true;
-    TCustomImageList* SmallImages = nullptr;
-    TCustomImageList* LargeImages = nullptr;
+    TComponentPtr<TCustomImageList> SmallImages;
+    TComponentPtr<TCustomImageList> LargeImages;
     TNotifyEvent OnChange;
 
 private:
