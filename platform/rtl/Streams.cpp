@@ -18,7 +18,13 @@ QV_CLASS_IMPL(TStringStream, TMemoryStream)
 QV_CLASS_IMPL(TFileStream, TStream)
 
 EFOpenError::EFOpenError(const std::string& fileName, const std::string& reason)
-    : EStreamError("Cannot open file \"" + fileName + "\". " + reason), FileName(fileName) {}
+    : EStreamError("Cannot open file \"" + fileName + "\". " + reason), FileName(fileName), Reason(reason) {}
+
+EFOpenError::EFOpenError(const std::string& message, const std::string& fileName, const std::string& reason, int)
+    : EStreamError(message), FileName(fileName), Reason(reason) {}
+
+EFWriteError::EFWriteError(const std::string& fileName, const std::string& reason)
+    : EFOpenError("Cannot write file \"" + fileName + "\". " + reason, fileName, reason, 0) {}
 
 static std::string ErrnoText(int err) { return std::strerror(err); }
 
@@ -171,39 +177,74 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 // ---------------------------------------------------------------------------
-bool TryReadFileBytes(const std::string& fileName, std::string& content) {
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return false;
-        throw EFOpenError(fileName, ErrnoText(errno));
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw EFOpenError(fileName, "It is a folder.");
-    }
+// What a path names when it is not a regular file, for the messages.
+static std::string KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+static std::string SizeText(int64_t bytes) {
+    if (bytes >= (int64_t(1) << 20) && bytes % (int64_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Reads fd to its end, failing once more than limit bytes arrive.
+static std::string ReadDescriptor(int fd, const std::string& name, int64_t limit, bool isFile) {
     std::string out;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            throw EFOpenError(fileName, ErrnoText(err));
+            if (isFile) throw EFOpenError(name, ErrnoText(errno));
+            throw EStreamError("Cannot read " + name + ": " + ErrnoText(errno));
         }
         if (n == 0) break;
+        if (int64_t(out.size()) + n > limit) {
+            if (isFile) throw EFOpenError(name, "It is longer than the " + SizeText(limit) + " a file may have.");
+            throw EStreamError("Cannot read " + name + ": it is longer than the " + SizeText(limit) + " it may have");
+        }
         out.append(buffer, size_t(n));
     }
-    ::close(fd);
-    content = std::move(out);
+    return out;
+}
+
+bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t limit) {
+    // Non-blocking, so that a named pipe without a writer cannot stall the open.
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        throw EFOpenError(fileName, ErrnoText(errno));
+    }
+    struct FdCloser {
+        int Fd;
+        ~FdCloser() { ::close(Fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw EFOpenError(fileName, ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) throw EFOpenError(fileName, "It is " + KindOfFile(st.st_mode) + ", not a regular file.");
+    if (int64_t(st.st_size) > limit)
+        throw EFOpenError(fileName, "It is longer than the " + SizeText(limit) + " a file may have.");
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    content = ReadDescriptor(fd, fileName, limit, true);
     return true;
 }
 
-std::string ReadFileBytes(const std::string& fileName) {
+std::string ReadFileBytes(const std::string& fileName, int64_t limit) {
     std::string content;
-    if (!TryReadFileBytes(fileName, content)) throw EFOpenError(fileName, ErrnoText(ENOENT));
+    if (!TryReadFileBytes(fileName, content, limit)) throw EFOpenError(fileName, ErrnoText(ENOENT));
     return content;
+}
+
+std::string ReadStandardInput(int64_t limit) { return ReadDescriptor(STDIN_FILENO, "standard input", limit, false); }
+
+std::string ReadInputBytes(const std::string& name, int64_t limit) {
+    return name == "-" ? ReadStandardInput(limit) : ReadFileBytes(name, limit);
 }
 
 static std::string FolderOf(const std::string& path) {

@@ -293,7 +293,7 @@ public:
     ~TTestPlain() override { --gLive; }
 };
 
-void RegisterFromSpec(const std::string& entry) {
+void RegisterFromEntry(const std::string& entry) {
     std::vector<std::string> f = Split(entry, ':');
     const std::string& kind = f[0];
     auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
@@ -334,12 +334,12 @@ extern "C" const char* QVTest_Errors() { return qv::gErrors.c_str(); }
 extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices*, qv::TWizardRegisterProc, qv::TWizardTerminateProc*) {
     using namespace qv;
     gErrors.clear();
-    const char* spec = std::getenv("QVTEST_EXPERTS");
-    if (!spec || !*spec) return true;
-    for (const std::string& entry : Split(spec, ';')) {
+    const char* entries = std::getenv("QVTEST_EXPERTS");
+    if (!entries || !*entries) return true;
+    for (const std::string& entry : Split(entries, ';')) {
         if (entry.empty()) continue;
         try {
-            RegisterFromSpec(entry);
+            RegisterFromEntry(entry);
         } catch (const std::exception& e) {
             gErrors += e.what();
             gErrors += "\n";

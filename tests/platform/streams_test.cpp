@@ -1,6 +1,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,4 +94,58 @@ TEST(Streams, AtomicWriteFolders) {
     std::string content;
     EXPECT_FALSE(TryReadFileBytes(dir.File("none"), content));
     EXPECT_THROW(TryReadFileBytes(dir.Path(), content), EFOpenError);  // a folder
+}
+
+// Every reader refuses what is not a regular file before reading a byte, and
+// stops at its size limit instead of reading on.
+TEST(Streams, ReadersTakeOnlyRegularFilesUpToTheirLimit) {
+    qvtest::TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.File("big.txt");
+    WriteFileAtomic(big, std::string(4096, 'x'));
+    struct Case {
+        std::string Path;
+        int64_t Limit;
+        const char* Reason;
+    } cases[] = {
+        {dir.Path(), kMaxReadSize, "It is a folder, not a regular file."},
+        {"/dev/null", kMaxReadSize, "It is a character device, not a regular file."},
+        {"/dev/zero", kMaxReadSize, "It is a character device, not a regular file."},
+        {fifo, kMaxReadSize, "It is a named pipe, not a regular file."},
+        {big, 4095, "It is longer than the 4095 bytes a file may have."},
+    };
+    for (const Case& c : cases) {
+        std::string content = "untouched";
+        try {
+            TryReadFileBytes(c.Path, content, c.Limit);
+            ADD_FAILURE() << c.Path << " was read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Reason, c.Reason) << c.Path;
+            EXPECT_NE(e.Message().find(c.Path), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(content, "untouched") << c.Path;
+    }
+    EXPECT_EQ(ReadFileBytes(big, 4096).size(), 4096u);
+    const std::string link = dir.File("link.txt");
+    ASSERT_EQ(symlink("big.txt", link.c_str()), 0);
+    EXPECT_EQ(ReadInputBytes(link).size(), 4096u);  // a link to a regular file is read
+}
+
+// Standard input has no size to ask for: reading stops once it passes the limit.
+TEST(Streams, StandardInputIsCappedToo) {
+    int saved = dup(STDIN_FILENO);
+    int zero = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(zero, 0);
+    dup2(zero, STDIN_FILENO);
+    close(zero);
+    std::string error;
+    try {
+        ReadInputBytes("-", 1 << 20);
+    } catch (const EStreamError& e) {
+        error = e.what();
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    EXPECT_EQ(error, "Cannot read standard input: it is longer than the 1 MB it may have");
 }
