@@ -30,7 +30,7 @@ void SaveWithBackup(const std::string& fileName, const std::string& content) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(fileName, ec)) {
         const std::string old = ReadProjectFileText(fileName);
-        WriteFileAtomic(BackupFileName(fileName), old);
+        WriteFileAtomic(BackupFileName(fileName), old, wfReplaceLink);
     }
     WriteFileAtomic(fileName, content);
 }
