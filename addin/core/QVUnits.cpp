@@ -8,6 +8,7 @@
 #include "addin/core/QVExpert.h"
 #include "addin/core/QVOTALib.h"
 #include "addin/core/QVSplash.h"
+#include "addin/enhancements/QVEditorEnh.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/sourcetools/QVQuotedStr.h"
 
@@ -21,6 +22,7 @@ struct TUnitStep {
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
+    {&QVEditorEnh_Initialization, &QVEditorEnh_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
     {nullptr, &QVOTALib_Finalization},
