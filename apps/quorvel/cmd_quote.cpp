@@ -12,6 +12,7 @@
 #include <string>
 
 #include "apps/quorvel/Commands.h"
+#include "platform/rtl/Streams.h"
 #include "apps/quorvel/HostSession.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
@@ -115,9 +116,13 @@ int RunQuote(CommandContext& ctx) {
         column = true;
     }
 
-    std::ostringstream read;
-    read << std::cin.rdbuf();
-    const std::string input = read.str();
+    std::string input;
+    try {
+        input = qv::ReadStandardInput();
+    } catch (const qv::EStreamError& e) {
+        *ctx.Err << "quorvel: " << e.what() << "\n";
+        return 1;
+    }
     if (qv::Trim(input).empty()) {
         *ctx.Err << "quorvel: the input holds nothing but blanks; there is nothing to quote\n";
         return 1;

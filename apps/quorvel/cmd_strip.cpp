@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/quorvel/Commands.h"
+#include "platform/rtl/Streams.h"
 #include "apps/quorvel/HostSession.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
@@ -84,14 +85,10 @@ bool Readable(CommandContext& ctx, const std::string& file) {
         *ctx.Err << "quorvel: " << file << ": no such file\n";
         return false;
     }
-    if (fs::is_directory(file, ec)) {
-        *ctx.Err << "quorvel: " << file << ": is a folder, not a file\n";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    char c;
-    if (!in || (!in.get(c) && !in.eof())) {
-        *ctx.Err << "quorvel: " << file << ": cannot be read\n";
+    try {
+        qv::ReadFileBytes(file);  // a folder, a device, a pipe or an oversized file is refused here
+    } catch (const qv::EFOpenError& e) {
+        *ctx.Err << "quorvel: " << file << ": cannot be read: " << e.Reason << "\n";
         return false;
     }
     return true;

@@ -7,25 +7,12 @@
 
 #include "apps/quorvel/Commands.h"
 #include "addin/sourcetools/QVPasParser.h"
+#include "platform/rtl/Streams.h"
 
 namespace quorvel {
 namespace {
 
 const char* const kUsage = "tokens [--text] FILE";
-
-// Reads the whole file; false (with errno set) when it cannot be read.
-bool ReadBytes(const std::string& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) errno = readErrno;
-    return !failed;
-}
 
 void AppendEscaped(std::string& out, std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -59,8 +46,10 @@ int RunTokens(CommandContext& ctx) {
     if (path.empty()) return UsageError(ctx, "tokens needs a file name", kUsage);
 
     std::string text;
-    if (!ReadBytes(path, text)) {
-        *ctx.Err << "quorvel: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    try {
+        text = qv::ReadFileBytes(path);
+    } catch (const qv::EFOpenError& e) {
+        *ctx.Err << "quorvel: cannot read " << path << ": " << e.Reason << "\n";
         return 1;
     }
     // The string's own terminating NUL ends the text when the file holds none.
