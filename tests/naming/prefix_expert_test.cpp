@@ -15,6 +15,8 @@
 #include "host/HostEditor.h"
 #include "host/HostFormEditor.h"
 #include "host/HostModuleServices.h"
+#include "host/HostPackages.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Registry.h"
 #include "platform/streaming/TypInfo.h"
 #include "platform/vcl/ComCtrls.h"
@@ -193,6 +195,11 @@ protected:
         return Write("Two.dpr",
                      "program Two;\r\n\r\nuses\r\n  Forms,\r\n  AUnit in 'AUnit.pas' {A},\r\n  BUnit in 'BUnit.pas' {B};\r\n\r\n"
                      "begin\r\n  Application.Initialize;\r\n  Application.Run;\r\nend.\r\n");
+    }
+    static Intf<IOTAFormEditor> GetFormEditor(const Intf<IOTAModule>& module) {
+        for (int i = 0; module && i < module->GetModuleFileCount(); ++i)
+            if (auto form = Supports<IOTAFormEditor>(module->GetModuleFileEditor(i))) return form;
+        return nullptr;
     }
     static THostFormEditor* Host(const Intf<IOTAFormEditor>& form) { return dynamic_cast<THostFormEditor*>(form.get()); }
     static std::vector<std::string> Names(const Intf<IOTAFormEditor>& form) {
@@ -403,6 +410,189 @@ TEST_F(PrefixExpert, AFormSavedUnderANewNameStaysWatchedAndLetsGoWhenClosed) {
     const size_t before = hostModule->Notifiers().size();
     EXPECT_TRUE(module->Close());
     EXPECT_EQ(hostModule->Notifiers().size() + 1, before) << "the module notifier was withdrawn";
+}
+
+// --- the batch command ------------------------------------------------------------
+TQueueDriver::TStep ChooseRange(const char* radio) {
+    return [=](TCustomForm& f) {
+        Get<TRadioButton>(f, radio)->SetChecked(true);
+        return Press(f, "btnPrefix");
+    };
+}
+
+TEST_F(PrefixExpert, BatchOverAProjectRenamesAsksAgainOnAClashAndSavesOnlyThisRun) {
+    StartWith({{"TButton", "btn"}, {"TLabel", "lbl"}, {"TEdit", "edt"}}, {{"AutoPrefix", "0"}});
+    const fs::path project = WriteProject();
+    ASSERT_TRUE(host_->Modules().OpenModule(project.string()));
+    const fs::path renames = Write("renames.txt", "[old section]\r\nX=Y\r\n");
+    driver_.Queue("Prefix Expert", [](TCustomForm& f) {
+        EXPECT_FALSE(Enabled(f, "rbCurrent")) << "the current file is no form file";
+        EXPECT_TRUE(Get<TRadioButton>(f, "rbAll")->Checked());
+        return Press(f, "btnPrefix");
+    });
+    std::string rest;
+    driver_.Queue("Modify Component Name", ConfirmSuggestion(nullptr, &rest));  // A.Button1
+    driver_.Queue("Modify Component Name", Suggest("OK"));                      // A.Label1 -> lblOK
+    driver_.Queue("Modify Component Name", Suggest("Button1"));                 // B.Button1 -> btnButton1
+    driver_.Queue("Modify Component Name", CancelDialog());                     // B.Edit1 keeps its name
+    driver_.Files = {renames.string()};
+    ASSERT_TRUE(host_->ClickMenu("Quorvel/Prefix Expert"));
+    EXPECT_EQ(rest, "Button1") << "no digits stripped in the batch";
+    EXPECT_TRUE(driver_.Steps.empty());
+    EXPECT_EQ(driver_.Count("file Save Changed Components name to Text File"), 1u);
+    const std::string a = (dir_ / "AUnit.dfm").string(), b = (dir_ / "BUnit.dfm").string();
+    EXPECT_EQ(ReadFile(renames), "[" + a + "]\r\nButton1=btnButton1\r\nLabel1=lblOK\r\n\r\n[" + b +
+                                     "]\r\nButton1=btnButton1\r\n");
+
+    // Two components meeting on one name: the box, then the dialog again.
+    driver_.Shown.clear();
+    driver_.Queue("Prefix Expert", ChooseRange("rbAll"));
+    driver_.Queue("Modify Component Name", Suggest("Button1"));  // B.Edit1 -> edtButton1: free
+    driver_.Files = {""};
+    ASSERT_TRUE(host_->ClickMenu("Quorvel/Prefix Expert"));
+    EXPECT_EQ(driver_.Count("file Save Changed Components name to Text File"), 1u);
+    driver_.Shown.clear();
+    ASSERT_TRUE(host_->ClickMenu("Quorvel/Prefix Expert"));
+    EXPECT_EQ(driver_.Count("unanswered Prefix Expert"), 1u);
+    EXPECT_EQ(driver_.Count("file Save Changed Components name to Text File"), 0u) << "cancelled: nothing offered";
+}
+
+TEST_F(PrefixExpert, BatchClashMessageAndTheRenamesBeforeAnErrorAreOffered) {
+    StartWith({{"TButton", "btn"}, {"TLabel", "lbl"}}, {{"AutoPrefix", "0"}});
+    ASSERT_TRUE(host_->Modules().OpenModule(WriteProject().string()));
+    Intf<IOTAModule> unit = host_->Modules().OpenModule((dir_ / "AUnit.pas").string());
+    ASSERT_TRUE(unit);
+    Intf<IOTAFormEditor> form = GetFormEditor(unit);
+    form->Show();
+    driver_.Queue("Prefix Expert", [](TCustomForm& f) {
+        EXPECT_TRUE(Enabled(f, "rbCurrent")) << "the current file is a form file";
+        Get<TRadioButton>(f, "rbCurrent")->SetChecked(true);
+        return Press(f, "btnPrefix");
+    });
+    driver_.Queue("Modify Component Name", Suggest("OK"));       // Button1 -> btnOK: taken
+    driver_.Queue("Modify Component Name", [](TCustomForm& f) {  // shown again with the rejected name
+        EXPECT_EQ(GetStrProp(Get<TControl>(f, "edtName"), "Text"), "OK");
+        SetText(f, "edtName", "Cancel");
+        return Press(f, "btnOk");
+    });
+    driver_.Queue("Modify Component Name", Suggest(" x"));  // Label1 -> "lbl x": refused by the host
+    const fs::path renames = dir_ / "partial.txt";
+    driver_.Files = {renames.string()};
+    ASSERT_TRUE(host_->ClickMenu("Quorvel/Prefix Expert"));
+    EXPECT_TRUE(driver_.Steps.empty());
+    EXPECT_EQ(driver_.Count("Error: Alread have same name component, please input a new name"), 1u);
+    EXPECT_EQ(driver_.Count("error: 'lbl x' is not a valid component name"), 1u);
+    EXPECT_EQ(Names(form), (std::vector<std::string>{"btnCancel", "Label1", "btnOK"}));
+    EXPECT_EQ(ReadFile(renames), "[" + form->GetFileName() + "]\r\nButton1=btnCancel\r\n")
+        << "the rename made before the error is offered";
+}
+
+// --- the configuration dialog --------------------------------------------------------
+void OpenPrefixConfiguration(THostIDE& host, TQueueDriver& driver, TQueueDriver::TStep step, bool confirm = true) {
+    driver.Queue("Configure Prefix Expert", std::move(step));
+    driver.Queue("Quorvel Configuration", [confirm](TCustomForm& f) {
+        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
+        Press(f, "btnConfig");
+        return Press(f, confirm ? "btnOK" : "btnCancel");
+    });
+    ASSERT_TRUE(host.ClickMenu("Quorvel/Configuration..."));
+}
+
+TEST_F(PrefixExpert, ConfigurationListsEveryClassSortedAndEnablesItsButtons) {
+    StartWith({{"TButton", "btn"}, {"TGone", "gn"}});
+    const size_t installed = [&] {
+        size_t n = 0;
+        for (int p = 0; p < host_->Packages().GetPackageCount(); ++p) n += size_t(host_->Packages().GetComponentCount(p));
+        return n;
+    }();
+    OpenPrefixConfiguration(*host_, driver_, [&](TCustomForm& f) {
+        TListView* list = Get<TListView>(f, "lvComp");
+        EXPECT_EQ(size_t(list->ItemCount()), installed + 1) << "every installed class and the one that is not";
+        for (int i = 1; i < list->ItemCount(); ++i)
+            EXPECT_LT(CompareText(list->Item(i - 1)->Caption, list->Item(i)->Caption), 0) << i;
+        EXPECT_EQ(RowPrefix(f, "TButton"), "btn");
+        EXPECT_EQ(RowPrefix(f, "TGone"), "gn");
+        EXPECT_EQ(RowPrefix(f, "TLabel"), "");
+        EXPECT_TRUE(Get<TCheckBox>(f, "ckbPopSuggestDlg")->Checked());
+        EXPECT_EQ(Caption(f, "ckbPopSuggestDlg"), "Popup Suggest Dialog");
+        EXPECT_TRUE(Enabled(f, "btnSave"));
+        SetText(f, "reePrefix", "lbl");
+        EXPECT_FALSE(Enabled(f, "btnModify")) << "no row selected";
+        list->SetSelected(Row(list, "TLabel"));
+        EXPECT_EQ(GetStrProp(Get<TControl>(f, "reePrefix"), "Text"), "") << "the row's prefix comes into the edit";
+        EXPECT_FALSE(Enabled(f, "btnModify")) << "an empty edit";
+        SetText(f, "reePrefix", "lbl");
+        EXPECT_TRUE(Enabled(f, "btnModify"));
+        Press(f, "btnModify");
+        EXPECT_EQ(RowPrefix(f, "TLabel"), "lbl");
+        // Switching AutoPrefix off greys its boxes; their checks stay.
+        SetOrdProp(f.FindComponent("qvcgAutoPrefix"), "Checked", 0);
+        EXPECT_FALSE(Enabled(f, "ckbPopSuggestDlg"));
+        EXPECT_TRUE(Get<TCheckBox>(f, "ckbPopSuggestDlg")->Checked());
+        return mrCancel;
+    });
+    EXPECT_TRUE(driver_.Steps.empty());
+    EXPECT_EQ(Registry(kPrefixes, "TLabel"), "<none>") << "Cancel leaves everything";
+    EXPECT_EQ(Registry(kSection, "AutoPrefix"), "1");
+}
+
+TEST_F(PrefixExpert, ConfirmedEditsAreShownAgainAndClearedPrefixesStayCleared) {
+    StartWith({{"TButton", "btn"}, {"TLabel", "lbl"}});
+    // Cleared to blanks and given a new one; the configuration dialog is
+    // cancelled afterwards, so nothing is saved yet.
+    OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
+        TListView* list = Get<TListView>(f, "lvComp");
+        Row(list, "TButton")->SubItems.SetString(0, "  ");
+        list->SetSelected(Row(list, "TEdit"));
+        SetText(f, "reePrefix", "edt");
+        Press(f, "btnModify");
+        return Press(f, "btnOK");
+    }, false);
+    OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
+        EXPECT_EQ(RowPrefix(f, "TEdit"), "edt") << "the first OK's edits are shown";
+        EXPECT_EQ(RowPrefix(f, "TButton"), "");
+        return Press(f, "btnOK");
+    });
+    EXPECT_EQ(Registry(kPrefixes, "TEdit"), "edt");
+    EXPECT_EQ(Registry(kPrefixes, "TButton"), "<none>") << "a cleared prefix does not come back";
+    EXPECT_EQ(Registry(kPrefixes, "TLabel"), "lbl");
+    Restart();
+    OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
+        EXPECT_EQ(RowPrefix(f, "TButton"), "");
+        EXPECT_EQ(RowPrefix(f, "TEdit"), "edt");
+        return mrCancel;
+    });
+}
+
+TEST_F(PrefixExpert, PrefixFilesRoundTripAndABadOneChangesNothing) {
+    StartWith({{"TButton", "btn"}});
+    const fs::path saved = dir_ / "mine.pre";
+    const fs::path loaded = Write("load.pre", "; mine\nTLabel=lbl\r\n\r\nTNotInstalled=ni\rTButton=b\n");
+    const fs::path bad = Write("bad.pre", "TEdit=edt\r\nTMemo mmo\r\n");
+    const fs::path binary = Write("binary.pre", std::string("TEdit=edt\r\n\0\1\2", 14));
+    driver_.Files = {saved.string(), loaded.string(), bad.string(), binary.string()};
+    OpenPrefixConfiguration(*host_, driver_, [&](TCustomForm& f) {
+        Press(f, "btnSave");
+        const std::string text = ReadFile(saved);
+        EXPECT_NE(text.find("\r\nTButton=btn\r\n"), std::string::npos);
+        EXPECT_NE(text.find("\r\nTLabel=\r\n"), std::string::npos);
+        Press(f, "btnLoad");
+        EXPECT_EQ(RowPrefix(f, "TLabel"), "lbl");
+        EXPECT_EQ(RowPrefix(f, "TButton"), "b");
+        EXPECT_EQ(RowPrefix(f, "TNotInstalled"), "ni") << "a class not installed gets a row";
+        for (const fs::path& file : {bad, binary}) {
+            try {
+                Press(f, "btnLoad");
+                ADD_FAILURE() << file << " was taken";
+            } catch (const Exception& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(file.string() + ":2: ", 0), 0u) << e.what();
+            }
+        }
+        EXPECT_EQ(RowPrefix(f, "TEdit"), "") << "a bad file changes nothing";
+        return Press(f, "btnOK");
+    });
+    EXPECT_EQ(Registry(kPrefixes, "TNotInstalled"), "ni");
+    EXPECT_EQ(Registry(kPrefixes, "TButton"), "b");
 }
 
 }  // namespace
