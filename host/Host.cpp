@@ -16,21 +16,21 @@ namespace qv {
 
 namespace {
 
-struct TMenuSpec {
+struct TMenuEntry {
     const char* Caption;
     const char* Name;        // item name; the action is the name with "Item" -> "Command"
     TShortCut ShortCut;
 };
 
-struct TTopMenuSpec {
+struct TTopMenuEntry {
     const char* Caption;
     const char* Name;
-    std::vector<TMenuSpec> Items;
+    std::vector<TMenuEntry> Items;
 };
 
 // The IDE's main menu: the top-level menus and the commands of each.
-const std::vector<TTopMenuSpec>& MainMenuLayout() {
-    static const std::vector<TTopMenuSpec> layout = {
+const std::vector<TTopMenuEntry>& MainMenuLayout() {
+    static const std::vector<TTopMenuEntry> layout = {
         {"&File", "FileMenu",
          {{"&New...", "FileNewItem", 0},
           {"&Open...", "FileOpenItem", TShortCut(scCtrl | VK_O)},
@@ -167,21 +167,21 @@ void THostIDE::BuildMainWindow() {
     mainMenu_->Images = imageList_;
     appBuilder_->Menu = mainMenu_;
 
-    for (const TTopMenuSpec& top : MainMenuLayout()) {
+    for (const TTopMenuEntry& top : MainMenuLayout()) {
         auto* menu = new TMenuItem(appBuilder_);
         menu->SetName(top.Name);
         menu->SetCaption(top.Caption);
         mainMenu_->Items()->Add(menu);
-        for (const TMenuSpec& spec : top.Items) {
+        for (const TMenuEntry& entry : top.Items) {
             auto* item = new TMenuItem(appBuilder_);
-            item->SetName(spec.Name);
-            if (std::string(spec.Caption) == "-") {
+            item->SetName(entry.Name);
+            if (std::string(entry.Caption) == "-") {
                 item->SetCaption("-");
             } else {
                 auto* action = new TAction(appBuilder_);
-                action->SetName(CommandName(spec.Name));
-                action->SetCaption(spec.Caption);
-                action->SetShortCut(spec.ShortCut);
+                action->SetName(CommandName(entry.Name));
+                action->SetCaption(entry.Caption);
+                action->SetShortCut(entry.ShortCut);
                 action->Category = top.Name;
                 action->SetActionList(actionList_);
                 item->SetAction(action);

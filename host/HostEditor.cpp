@@ -30,7 +30,7 @@ void SaveWithBackup(const std::string& fileName, const std::string& content) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(fileName, ec)) {
         const std::string old = ReadProjectFileText(fileName);
-        WriteFileAtomic(BackupFileName(fileName), old);
+        WriteFileAtomic(BackupFileName(fileName), old, wfReplaceLink);
     }
     WriteFileAtomic(fileName, content);
 }
@@ -204,13 +204,13 @@ private:
 };
 
 // The IDE's own items of the code editor's context menu.
-struct TLocalMenuSpec {
+struct TLocalMenuEntry {
     const char* Name;
     const char* Caption;
     const char* Command;  // the IDE action it runs, or nullptr
 };
 
-const TLocalMenuSpec kLocalMenu[] = {
+const TLocalMenuEntry kLocalMenu[] = {
     {"ClosePageItem", "&Close Page", nullptr},
     {"OpenFileAtCursorItem", "Open File at Cursor", nullptr},
     {"NewEditWindowItem", "New Edit Window", nullptr},
@@ -260,15 +260,15 @@ THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideAction
     localMenu_->SetName("EditorLocalMenu");
     editor->PopupMenu = localMenu_;
     TComponent* actionsOwner = ideActions ? ideActions->Owner() : nullptr;
-    for (const TLocalMenuSpec& spec : kLocalMenu) {
+    for (const TLocalMenuEntry& entry : kLocalMenu) {
         auto* item = new TMenuItem(form_);
-        item->SetName(spec.Name);
-        item->SetCaption(spec.Caption);
-        if (spec.Command && actionsOwner)
-            if (auto* action = dynamic_cast<TBasicAction*>(actionsOwner->FindComponent(spec.Command)))
+        item->SetName(entry.Name);
+        item->SetCaption(entry.Caption);
+        if (entry.Command && actionsOwner)
+            if (auto* action = dynamic_cast<TBasicAction*>(actionsOwner->FindComponent(entry.Command)))
                 item->SetAction(action);
         localMenu_->Items()->Add(item);
-        const std::string name = spec.Name;
+        const std::string name = entry.Name;
         if (name == "ToggleBookmarks" || name == "GotoBookmarks") {
             for (int i = 0; i < 10; ++i) {
                 auto* sub = new TMenuItem(form_);

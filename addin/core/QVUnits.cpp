@@ -1,6 +1,7 @@
-// Start-up and shut-down of the add-in's units.  Loading the library runs
-// each unit's initialisation in this order; unloading runs the
-// finalisations in reverse.  Each expert unit adds its line in its place.
+// Start-up and shut-down of the add-in's units.  StartUnits runs each
+// unit's initialisation in this order; unloading the library runs the
+// finalisations of the started units in reverse.  Each expert unit adds its
+// line in its place.
 #include "addin/core/QVUnits.h"
 
 #include <exception>
@@ -27,24 +28,22 @@ static const TUnitStep UnitOrder[] = {
 };
 
 static int UnitsStarted = 0;
-static std::string InitError;
-
-const std::string& UnitInitializationError() { return InitError; }
+static bool Started = false;
 
 static void FinalizeUnits();
 
-// An exception must not leave the loader: it is kept and reported by the
-// entry, and the units already started are finalised again.
-__attribute__((constructor)) static void InitializeUnits() {
+void StartUnits() {
+    if (Started) return;
     try {
         for (const TUnitStep& step : UnitOrder) {
             if (step.Initialization) step.Initialization();
             ++UnitsStarted;
         }
-    } catch (const std::exception& e) {
-        InitError = e.what();
+    } catch (...) {
         FinalizeUnits();
+        throw;
     }
+    Started = true;
 }
 
 __attribute__((destructor)) static void FinalizeUnits() {
@@ -56,6 +55,7 @@ __attribute__((destructor)) static void FinalizeUnits() {
         } catch (const std::exception&) {
         }
     }
+    Started = false;
 }
 
 }  // namespace qv

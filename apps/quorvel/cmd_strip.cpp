@@ -23,6 +23,7 @@
 #include "apps/quorvel/ScratchFolder.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -88,13 +89,12 @@ private:
 // Why a file cannot be stripped ("" when it can be read).
 std::string Unreadable(const std::string& file) {
     std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (!fs::exists(status)) return "no such file";
-    if (fs::is_directory(status)) return "is a folder, not a file";
-    if (!fs::is_regular_file(status)) return "is not a regular file";
-    std::ifstream in(file, std::ios::binary);
-    char c;
-    if (!in || (!in.get(c) && !in.eof())) return "cannot be read";
+    if (!fs::exists(fs::symlink_status(file, ec)) || !fs::exists(file, ec)) return "no such file";
+    try {
+        qv::ReadFileBytes(file);  // a folder, a device, a pipe or an oversized file is refused here
+    } catch (const qv::EFOpenError& e) {
+        return "cannot be read: " + e.Reason;
+    }
     return "";
 }
 

@@ -170,6 +170,15 @@ void TApplication::AdvanceClock(int64_t ms) {
     virtualNow_ = target;
 }
 
+intptr_t TApplication::SendInput(TWinControl* control, unsigned msg, intptr_t wparam, intptr_t lparam) {
+    if (!control) return 0;
+    messageTime_ = Now();
+    return control->Perform(msg, wparam, lparam);
+}
+
+int64_t GetMessageTime() { return Application() ? Application()->MessageTime() : 0; }
+unsigned GetDoubleClickTime() { return Application() ? Application()->DoubleClickTime : 500; }
+
 void TApplication::PostCallback(TComponent* target, std::function<void()> call) {
     if (target) target->FreeNotification(this);
     queue_.push_back({target, std::move(call)});
