@@ -41,6 +41,7 @@ TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
     EXPECT_EQ(r.Out,
               "Quorvel [QuorvelMenu]\n"
               "  QuotedStr Expert [QuotedStrActionMenuItem]\n"
+              "  Prefix Expert [PrefixActionMenuItem]\n"
               "  Comment Striper [CommentActionMenuItem]\n"
               "  - [QVSeparator]\n"
               "  Configuration... [QVCONFIGMenuItem]\n"
