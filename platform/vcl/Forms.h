@@ -52,6 +52,8 @@ class TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent* owner = nullptr);
     ~TCustomForm() override;
+    // OnDestroy runs here, while the form and its components are whole.
+    void BeforeDestruction() override;
 
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
     TPosition Position = TPosition::poDesigned;
