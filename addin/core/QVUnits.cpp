@@ -10,6 +10,11 @@
 #include "addin/core/QVSplash.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/sourcetools/QVQuotedStr.h"
+#include "addin/enhancements/QVDataModule.h"
+#include "addin/enhancements/QVFormEnh.h"
+#include "addin/enhancements/QVInspEnh.h"
+#include "addin/enhancements/QVRunNoDebug.h"
+#include "addin/enhancements/QVToolbar.h"
 
 namespace qv {
 
@@ -21,8 +26,13 @@ struct TUnitStep {
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
+    {&QVToolbar_Initialization, &QVToolbar_Finalization},
+    {&QVInspEnh_Initialization, &QVInspEnh_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
+    {&QVRunNoDebug_Initialization, &QVRunNoDebug_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
+    {&QVDataModule_Initialization, &QVDataModule_Finalization},
+    {&QVFormEnh_Initialization, &QVFormEnh_Finalization},
     {nullptr, &QVOTALib_Finalization},
 };
 
