@@ -1,6 +1,7 @@
-// Start-up and shut-down of the add-in's units.  Loading the library runs
-// each unit's initialisation in this order; unloading runs the
-// finalisations in reverse.  Each expert unit adds its line in its place.
+// Start-up and shut-down of the add-in's units.  StartUnits runs each
+// unit's initialisation in this order; unloading the library runs the
+// finalisations of the started units in reverse.  Each expert unit adds its
+// line in its place.
 #include "addin/core/QVUnits.h"
 
 #include <exception>
@@ -8,13 +9,16 @@
 #include "addin/core/QVExpert.h"
 #include "addin/core/QVOTALib.h"
 #include "addin/core/QVSplash.h"
-#include "addin/sourcetools/QVCommentStriper.h"
-#include "addin/sourcetools/QVQuotedStr.h"
+#include "addin/correction/QVCorProp.h"
 #include "addin/enhancements/QVDataModule.h"
+#include "addin/enhancements/QVEditorEnh.h"
 #include "addin/enhancements/QVFormEnh.h"
 #include "addin/enhancements/QVInspEnh.h"
 #include "addin/enhancements/QVRunNoDebug.h"
 #include "addin/enhancements/QVToolbar.h"
+#include "addin/naming/QVPrefix.h"
+#include "addin/sourcetools/QVCommentStriper.h"
+#include "addin/sourcetools/QVQuotedStr.h"
 
 namespace qv {
 
@@ -26,8 +30,11 @@ struct TUnitStep {
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
+    {&QVPrefix_Initialization, &QVPrefix_Finalization},
     {&QVToolbar_Initialization, &QVToolbar_Finalization},
+    {&QVEditorEnh_Initialization, &QVEditorEnh_Finalization},
     {&QVInspEnh_Initialization, &QVInspEnh_Finalization},
+    {&QVCorProp_Initialization, &QVCorProp_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
     {&QVRunNoDebug_Initialization, &QVRunNoDebug_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
@@ -37,24 +44,22 @@ static const TUnitStep UnitOrder[] = {
 };
 
 static int UnitsStarted = 0;
-static std::string InitError;
-
-const std::string& UnitInitializationError() { return InitError; }
+static bool Started = false;
 
 static void FinalizeUnits();
 
-// An exception must not leave the loader: it is kept and reported by the
-// entry, and the units already started are finalised again.
-__attribute__((constructor)) static void InitializeUnits() {
+void StartUnits() {
+    if (Started) return;
     try {
         for (const TUnitStep& step : UnitOrder) {
             if (step.Initialization) step.Initialization();
             ++UnitsStarted;
         }
-    } catch (const std::exception& e) {
-        InitError = e.what();
+    } catch (...) {
         FinalizeUnits();
+        throw;
     }
+    Started = true;
 }
 
 __attribute__((destructor)) static void FinalizeUnits() {
@@ -66,6 +71,7 @@ __attribute__((destructor)) static void FinalizeUnits() {
         } catch (const std::exception&) {
         }
     }
+    Started = false;
 }
 
 }  // namespace qv

@@ -128,11 +128,18 @@ std::string ReadStandardInput(int64_t limit = kMaxReadSize);
 // The input a command names: "-" is standard input, anything else a file
 // read by ReadFileBytes.
 std::string ReadInputBytes(const std::string& name, int64_t limit = kMaxReadSize);
+enum TWriteFlags : unsigned {
+    wfCreateFolders = 1,  // missing parent folders are made
+    wfReplaceLink = 2,    // a symbolic link at fileName is replaced itself, not written through
+};
 // Replaces the file's content atomically: writes a temporary file in the
 // same folder, flushes it to disk, renames it over the file and syncs the
-// folder.  The permissions of an existing file are kept, a symbolic link is
-// followed (its target is replaced); with createFolders, missing parent
-// folders are made.  EFOpenError on failure, with the old file left as it was.
-void WriteFileAtomic(const std::string& fileName, std::string_view content, bool createFolders = false);
+// folder.  The permissions of an existing file are kept, and its owner and
+// group where the process may set them; a symbolic link is followed (its
+// target is replaced) unless wfReplaceLink.  A target that is not a regular
+// file, or is read-only, is refused; temporary files left by an interrupted
+// earlier write to the same file are removed.  EFWriteError on failure, with
+// the old file left as it was.
+void WriteFileAtomic(const std::string& fileName, std::string_view content, unsigned flags = 0);
 
 }  // namespace qv
