@@ -68,9 +68,9 @@ QV_PUBLISHED(TdmQV) {
     p.Creatable();
 }
 
-// The application creates the module; it is freed when the add-in unloads,
-// since its handlers live in the add-in's code.
-void QVDataModule_Initialization() { dmQV = TdmQV::Create(Application()); }
+// The module belongs to no one: its handlers live in the add-in's code, so
+// it lives exactly as long as the add-in is loaded.
+void QVDataModule_Initialization() { dmQV = TdmQV::Create(nullptr); }
 
 void QVDataModule_Finalization() {
     delete dmQV;
