@@ -55,7 +55,7 @@ class TToolBar : public TWinControl {
     QV_CLASS(TToolBar)
 public:
     using TWinControl::TWinControl;
-    TCustomImageList* Images = nullptr;
+    TComponentPtr<TCustomImageList> Images;
     bool ShowCaptions = false;
     bool DockSite = false;
     TSizeConstraints Constraints;
@@ -187,8 +187,8 @@ public:
     bool HideSelection = true;
     TSortType SortType() const { return sortType_; }
     void SetSortType(TSortType value);
-    TCustomImageList* SmallImages = nullptr;
-    TCustomImageList* LargeImages = nullptr;
+    TComponentPtr<TCustomImageList> SmallImages;
+    TComponentPtr<TCustomImageList> LargeImages;
     TNotifyEvent OnChange;
 
 private:
