@@ -9,6 +9,7 @@
 #include "platform/rtl/Shell.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/ProgramIcon.h"
 #include "platform/streaming/TypInfo.h"
 
@@ -170,11 +171,11 @@ bool TQVToolbarExpert::CreateToolbar() {
     bar->DockSite = standard->DockSite;
     for (const char* name : {"DragKind", "DragMode"})
         if (GetPropInfo(standard, name)) SetOrdProp(bar, name, GetOrdProp(standard, name));
-    bar->PopupMenu = standard->PopupMenu;
+    bar->PopupMenu.reset(standard->PopupMenu.get());
     bar->ShowHint = standard->ShowHint;
     bar->ShowCaptions = standard->ShowCaptions;
     bar->SetParent(standard->Parent());
-    bar->Images = standard->Images;
+    bar->Images.reset(standard->Images.get());
     bar->SetVisible(true);
 
     TCustomForm* mainForm = Application() ? Application()->MainForm : nullptr;
