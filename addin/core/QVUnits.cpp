@@ -9,6 +9,7 @@
 #include "addin/core/QVExpert.h"
 #include "addin/core/QVOTALib.h"
 #include "addin/core/QVSplash.h"
+#include "addin/correction/QVCorProp.h"
 #include "addin/naming/QVPrefix.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/sourcetools/QVQuotedStr.h"
@@ -24,6 +25,7 @@ static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
     {&QVPrefix_Initialization, &QVPrefix_Finalization},
+    {&QVCorProp_Initialization, &QVCorProp_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
     {nullptr, &QVOTALib_Finalization},

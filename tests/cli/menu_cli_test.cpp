@@ -42,6 +42,7 @@ TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
               "Quorvel [QuorvelMenu]\n"
               "  QuotedStr Expert [QuotedStrActionMenuItem]\n"
               "  Prefix Expert [PrefixActionMenuItem]\n"
+              "  Correct Property [CorPropActionMenuItem]\n"
               "  Comment Striper [CommentActionMenuItem]\n"
               "  - [QVSeparator]\n"
               "  Configuration... [QVCONFIGMenuItem]\n"

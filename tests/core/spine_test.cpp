@@ -323,7 +323,7 @@ TEST_F(Spine, UnitsStartFromTheEntryNotFromTheLoader) {
     ASSERT_NE(expertCount, nullptr);
     EXPECT_EQ(expertCount(), 0);
     Start("");
-    EXPECT_EQ(expertCount(), 3);  // the quoted-string, prefix and comment-striper experts
+    EXPECT_EQ(expertCount(), 4);  // the quoted-string, prefix, correct-property and comment-striper experts
     host_.reset();
     dlclose(lib);
 }
