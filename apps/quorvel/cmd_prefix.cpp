@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kUsage = "prefix [--prefixes FILE.pre] [--form FORMFILE] [--renames OUT] [--dry-run] PROJECT";
 const char* const kMenuPath = "Quorvel/Prefix Expert";
 const char* const kTakenCaption = "Error";
 
@@ -224,30 +224,10 @@ private:
     std::string path_;
 };
 
-int RunPrefix(CommandContext& ctx) {
-    PrefixOptions opt;
-    const std::vector<std::string>& args = ctx.Args;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--dry-run") {
-            opt.DryRun = true;
-        } else if (a == "--prefixes" || a == "--form" || a == "--renames") {
-            if (i + 1 >= args.size()) return UsageError(ctx, a + " needs a FILE", kUsage);
-            std::string& target = a == "--prefixes" ? opt.Prefixes : a == "--form" ? opt.Form : opt.Renames;
-            if (!target.empty()) return UsageError(ctx, a + " given twice", kUsage);
-            target = args[++i];
-            if (target.empty()) return UsageError(ctx, a + " needs a FILE", kUsage);
-        } else if (!a.empty() && a[0] == '-') {
-            return UsageError(ctx, "unknown option " + a, kUsage);
-        } else if (!opt.Project.empty()) {
-            return UsageError(ctx, "one PROJECT only", kUsage);
-        } else {
-            opt.Project = a;
-        }
-    }
-    if (opt.Project.empty()) return UsageError(ctx, "a PROJECT (.dpr or .bpg) is needed", kUsage);
+int RunPrefix(CommandContext& ctx, PrefixOptions opt) {
+    if (opt.Project.empty()) return UsageError(ctx, "a PROJECT (.dpr or .bpg) is needed");
     const std::string ext = UpperExtension(opt.Project);
-    if (ext != ".DPR" && ext != ".BPG") return UsageError(ctx, "PROJECT must be a .dpr or a .bpg", kUsage);
+    if (ext != ".DPR" && ext != ".BPG") return UsageError(ctx, "PROJECT must be a .dpr or a .bpg");
     for (const std::string* f : {&opt.Project, &opt.Prefixes, &opt.Form})
         if (!f->empty() && !Readable(ctx, *f)) return 1;
     opt.Project = FullName(opt.Project);
@@ -334,9 +314,40 @@ int RunPrefix(CommandContext& ctx) {
     return 0;
 }
 
+CommandRun SetupPrefix(CLI::App& app) {
+    auto opt = std::make_shared<PrefixOptions>();
+    NeedsValue(app.add_option("--prefixes", opt->Prefixes,
+                              "load the prefix definition FILE.pre through the expert's configuration first"),
+               "a FILE")
+        ->type_name("FILE.pre");
+    NeedsValue(app.add_option("--form", opt->Form, "prefix only this form file, made the current file"), "a FILE")
+        ->type_name("FORMFILE");
+    NeedsValue(app.add_option("--renames", opt->Renames, "save the renames made as an ini file OUT"), "a FILE")
+        ->type_name("OUT");
+    app.add_flag("--dry-run", opt->DryRun, "print the renames; write nothing");
+    app.add_option("PROJECT", opt->Project, "the project (.dpr) or project group (.bpg, its first project)")
+        ->type_name("PROJECT");
+    return [opt](CommandContext& ctx) { return RunPrefix(ctx, *opt); };
+}
+
 }  // namespace
 
-QV_COMMAND("prefix", kUsage,
-           "give the components of a project's forms the prefixes of their classes (docs/naming.md)", RunPrefix);
+QV_COMMAND("prefix", "prefix [--prefixes FILE.pre] [--form FORMFILE] [--renames OUT] [--dry-run] PROJECT",
+           "give the components of a project's forms the prefixes of their classes",
+           "Runs the add-in's Prefix Expert command in the headless IDE over every form of PROJECT (a .dpr, or a "
+           ".bpg whose first project is taken), or over one form with --form.  Every proposed name is confirmed; "
+           "a proposal that is taken gets the host's unique name for it less its trailing digits (btnButton1 "
+           "taken gives btnButton2).  --prefixes loads a prefix definition file in \"Configure Prefix Expert\" "
+           "and confirms the configuration, so its prefixes are saved in the run's registry first.\n\n"
+           "One line per rename goes to standard output, FormFile<TAB>OldName<TAB>NewName, in the order made.  "
+           "The changed forms and units are saved with the IDE's backups (.~dfm, .~pas) only when every rename "
+           "succeeded; --renames writes the rename file (one section per form file) too.  --dry-run prints the "
+           "same lines and writes nothing, not even the prefixes.  See docs/naming.md.",
+           "0  success\n1  a missing or damaged project, form or prefix file, or a rename refused; nothing is "
+           "written\n2  a usage error",
+           "quorvel prefix --prefixes examples/prefixes/standard.pre Project1.dpr\n"
+           "quorvel prefix --dry-run --form Unit1.dfm Project1.dpr\n"
+           "quorvel prefix --renames renames.txt examples/Demo.bpg",
+           SetupPrefix);
 
 }  // namespace quorvel

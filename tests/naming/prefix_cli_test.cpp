@@ -137,7 +137,7 @@ TEST_F(PrefixCli, BadInputIsRefusedAndWritesNothing) {
         {{}, 2, "a PROJECT"},
         {{"--frobnicate", project}, 2, "unknown option --frobnicate"},
         {{Ex("Notes/NotesMain.pas")}, 2, "must be a .dpr or a .bpg"},
-        {{project, project}, 2, "one PROJECT only"},
+        {{project, project}, 2, "unexpected argument"},
         {{"--prefixes"}, 2, "--prefixes needs a FILE"},
         {{(dir_ / "none.dpr").string()}, 1, "none.dpr: no such file"},
         {{"--prefixes", (dir_ / "none.pre").string(), project}, 1, "none.pre: no such file"},
