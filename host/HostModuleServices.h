@@ -60,6 +60,11 @@ public:
     // Tells the IDE notifiers that the desktop of the current project (or
     // group) is saved; what the add-in keeps there goes with it.
     void SaveDesktop();
+    // Writes the desktop file, then tells the IDE notifiers (ofnProjectDesktopSave).
+    void WriteDesktop(const std::string& desktopFile);
+    // Reads the desktop file (when there is one), then tells the IDE
+    // notifiers (ofnProjectDesktopLoad).
+    void LoadDesktop(const std::string& desktopFile);
 
 private:
     THostModule* OpenUnit(const std::string& fileName);
@@ -69,6 +74,8 @@ private:
     void RemoveModule(THostModule* module);
     void ShowEditorOf(THostModule* module);
     void UndoExecute(TObject* sender);
+    void SelectAllExecute(TObject* sender);
+    void NewEditWindowExecute(TObject* sender);
     void RedoExecute(TObject* sender);
     void UndoUpdate(TObject* sender);
     void RedoUpdate(TObject* sender);

@@ -10,6 +10,7 @@
 #include "addin/core/QVOTALib.h"
 #include "addin/core/QVSplash.h"
 #include "addin/correction/QVCorProp.h"
+#include "addin/enhancements/QVEditorEnh.h"
 #include "addin/naming/QVPrefix.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/sourcetools/QVQuotedStr.h"
@@ -25,6 +26,7 @@ static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
     {&QVPrefix_Initialization, &QVPrefix_Finalization},
+    {&QVEditorEnh_Initialization, &QVEditorEnh_Finalization},
     {&QVCorProp_Initialization, &QVCorProp_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
