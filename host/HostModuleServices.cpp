@@ -145,6 +145,20 @@ Intf<IOTAModule> THostModuleServices::OpenModule(const std::string& fileName) {
     return Intf<IOTAModule>(module);
 }
 
+Intf<IOTAModule> THostModuleServices::OpenSourceFile(const std::string& fileName) {
+    const std::string full = FullFileName(fileName);
+    if (THostModule* open = FindHostModule(full)) {
+        open->Show();
+        return Intf<IOTAModule>(open);
+    }
+    struct TNesting {
+        int& n;
+        explicit TNesting(int& count) : n(count) { ++n; }
+        ~TNesting() { --n; }
+    } nesting(opening_);
+    return Intf<IOTAModule>(OpenUnit(full));
+}
+
 void THostModuleServices::AddModule(const Intf<THostModule>& module) { modules_.push_back(module); }
 
 void THostModuleServices::ShowEditorOf(THostModule* module) {

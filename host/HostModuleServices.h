@@ -38,6 +38,10 @@ public:
 
     // The host's side.
     THostIDE& Host() { return host_; }
+    // Opens FILE as a unit whatever its extension: a program or package
+    // source, an include file, as the text it is.  The open module when
+    // the file is open already.
+    Intf<IOTAModule> OpenSourceFile(const std::string& fileName);
     THostModule* FindHostModule(const std::string& fileName) const;
     THostModule* Module(int index) const;
     // Closing: the IDE notifiers hear "closing" (and may cancel), then the
