@@ -75,6 +75,7 @@ const TCommandTable& AutomationCommands();
 void AddIDECommands(TCommandTable& table);      // AutomationIDE.cpp: menus, clock, registry, messages
 void AddEditorCommands(TCommandTable& table);   // AutomationEditor.cpp: files and the code editor
 void AddDialogSteps(TCommandTable& table);      // AutomationSteps.cpp: steps inside "dialog ... end"
+void AddEditWindowCommands(TCommandTable& table);  // AutomationEditWindow.cpp: context menu, tabs, bookmarks, breakpoints
 void AddFormCommands(TCommandTable& table);     // AutomationForms.cpp: designed forms, windows, grids
 
 }  // namespace qv
