@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/HostDebugger.h"
+#include "host/HostEnvironmentDialog.h"
 #include "host/HostModuleServices.h"
 #include "host/HostPackages.h"
 #include "host/HostServices.h"
@@ -142,6 +143,8 @@ THostIDE::~THostIDE() {
     servicesRef_.reset();
     delete appBuilder_;
     appBuilder_ = nullptr;
+    delete editorActionLists_;
+    editorActionLists_ = nullptr;
     ownApp_.reset();
 }
 
@@ -190,6 +193,25 @@ void THostIDE::BuildMainWindow() {
         }
     }
 
+    // The code editor's own commands live in the application's component
+    // "EditorActionLists"; View > New Edit Window runs one of them.
+    editorActionLists_ = new TComponent(app_);
+    editorActionLists_->SetName("EditorActionLists");
+    auto* baseActions = new TActionList(editorActionLists_);
+    baseActions->SetName("BaseActionList");
+    auto* newEditWindow = new TAction(editorActionLists_);
+    newEditWindow->SetName("ecNewEditWindow");
+    newEditWindow->SetCaption("New &Edit Window");
+    newEditWindow->SetActionList(baseActions);
+    if (auto* views = dynamic_cast<TMenuItem*>(appBuilder_->FindComponent("ViewsMenu"))) {
+        auto* item = new TMenuItem(appBuilder_);
+        item->SetName("ViewNewEditorItem");
+        item->SetAction(newEditWindow);
+        views->Add(item);
+    }
+    if (auto* options = dynamic_cast<TBasicAction*>(appBuilder_->FindComponent("ToolsOptionsCommand")))
+        options->OnExecute = Bind<&THostIDE::ToolsOptionsExecute>(this);
+
     standardToolBar_ = new TToolBar(appBuilder_);
     standardToolBar_->SetName("StandardToolBar");
     standardToolBar_->SetCaption("Standard");
@@ -201,6 +223,10 @@ void THostIDE::BuildMainWindow() {
         button->SetParent(standardToolBar_);
         button->SetAction(dynamic_cast<TBasicAction*>(appBuilder_->FindComponent(command)));
     }
+}
+
+void THostIDE::ToolsOptionsExecute(TObject*) {
+    TPasEnvironmentDialog::Execute(services_->GetEnvironmentOptions());
 }
 
 void THostIDE::RegisterAddin(const std::string& path) {

@@ -213,7 +213,7 @@ struct TLocalMenuEntry {
 const TLocalMenuEntry kLocalMenu[] = {
     {"ClosePageItem", "&Close Page", nullptr},
     {"OpenFileAtCursorItem", "Open File at Cursor", nullptr},
-    {"NewEditWindowItem", "New Edit Window", nullptr},
+    {"NewEditWindowItem", "New Edit Window", "ecNewEditWindow"},
     {"LocalSep1", "-", nullptr},
     {"TopicSearchItem", "Topic Search", nullptr},
     {"CompleteClassItem", "Complete Class at Cursor", nullptr},
@@ -237,6 +237,25 @@ const TLocalMenuEntry kLocalMenu[] = {
 
 }  // namespace
 
+// The text area of an edit window: Ctrl+Shift+digit sets (or clears)
+// that bookmark at the cursor, Ctrl+digit jumps to it.  WM_KEYDOWN carries
+// the key with its modifiers as a shortcut value in WParam.
+class THostEditorControl : public TCustomControl {
+public:
+    THostEditorControl(TComponent* owner, THostEditWindow* window) : TCustomControl(owner), window_(window) {}
+    void WndProc(TMessage& message) override {
+        if (message.Msg == WM_KEYDOWN) {
+            window_->EditorKeyDown(TShortCut(message.WParam));
+            message.Result = 1;
+            return;
+        }
+        TCustomControl::WndProc(message);
+    }
+
+private:
+    THostEditWindow* window_;
+};
+
 // --- THostEditWindow -----------------------------------------------------------------
 THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideActions, int number) {
     form_ = new TForm(owner);
@@ -251,7 +270,8 @@ THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideAction
     tabs_ = new TTabControl(form_);
     tabs_->SetName("TabControl");
     tabs_->SetParent(panel);
-    auto* editor = new TCustomControl(form_);
+    tabs_->OnMouseDown = Bind<&THostEditWindow::TabMouseDown>(this);
+    auto* editor = new THostEditorControl(form_, this);
     editor->SetName("Editor");
     editor->SetParent(tabs_);
     editor->Align = TAlign::alClient;
@@ -264,9 +284,14 @@ THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideAction
         auto* item = new TMenuItem(form_);
         item->SetName(entry.Name);
         item->SetCaption(entry.Caption);
-        if (entry.Command && actionsOwner)
-            if (auto* action = dynamic_cast<TBasicAction*>(actionsOwner->FindComponent(entry.Command)))
-                item->SetAction(action);
+        if (entry.Command) {
+            TBasicAction* action =
+                actionsOwner ? dynamic_cast<TBasicAction*>(actionsOwner->FindComponent(entry.Command)) : nullptr;
+            TComponent* editorActions = Application() ? Application()->FindComponent("EditorActionLists") : nullptr;
+            if (!action && editorActions)
+                action = dynamic_cast<TBasicAction*>(editorActions->FindComponent(entry.Command));
+            if (action) item->SetAction(action);
+        }
         localMenu_->Items()->Add(item);
         const std::string name = entry.Name;
         if (name == "ToggleBookmarks" || name == "GotoBookmarks") {
@@ -282,6 +307,27 @@ THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideAction
 }
 
 THostEditWindow::~THostEditWindow() { delete form_; }
+
+// The host's own tab handling: a press on a tab brings its page (and its
+// file) to the front.  Tabs are TabWidth pixels wide, from x = 0.
+void THostEditWindow::TabMouseDown(TObject*, TMouseButton, TShiftState, int x, int) {
+    ++tabClicks_;
+    lastTabClickTime_ = GetMessageTime();
+    const int index = x < 0 ? -1 : x / TabWidth;
+    if (index < 0 || index >= int(pages_.size())) return;
+    THostEditView* view = pages_[size_t(index)];
+    ShowPage(view);
+    if (THostSourceEditor* editor = view->Editor())
+        if (THostModule* module = editor->Module(); module && module->Services()) module->Services()->SetCurrent(module);
+}
+
+void THostEditWindow::EditorKeyDown(TShortCut key) {
+    THostEditView* view = TopView();
+    const int digit = (key & 0xFF) - VK_0;
+    if (!view || !view->Editor() || digit < 0 || digit > 9 || !(key & scCtrl) || (key & scAlt)) return;
+    if (key & scShift) view->BookmarkToggle(digit);
+    else view->BookmarkGoto(digit);
+}
 
 void* THostEditWindow::QueryInterface(const TGUID& iid) {
     if (void* p = QueryOneOf<INTAEditWindow>(this, iid)) return p;

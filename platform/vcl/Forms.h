@@ -165,6 +165,9 @@ public:
 
     // Forms on the screen, in creation order.
     std::vector<TCustomForm*> Forms() const;
+    // The form the user works in: the innermost modal form being shown,
+    // else the main form.
+    TCustomForm* ActiveForm() const;
 
 private:
     friend class TTimer;
@@ -188,6 +191,7 @@ private:
     TUnattendedDialogDriver unattended_;
     TControl* focused_ = nullptr;
     std::vector<TCustomForm*> forms_;
+    std::vector<TCustomForm*> modalForms_;
 };
 
 // The process's application object; nil before one is created.

@@ -32,6 +32,7 @@
 
 #include "addin/controls/QVCheckGroupBox.h"
 #include "addin/core/QVExpert.h"
+#include "addin/core/QVUnits.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/rtl/Registry.h"
@@ -334,6 +335,8 @@ extern "C" const char* QVTest_Errors() { return qv::gErrors.c_str(); }
 extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices*, qv::TWizardRegisterProc, qv::TWizardTerminateProc*) {
     using namespace qv;
     gErrors.clear();
+    // The add-in's units start before experts built on it register.
+    StartUnits();
     const char* entries = std::getenv("QVTEST_EXPERTS");
     if (!entries || !*entries) return true;
     for (const std::string& entry : Split(entries, ';')) {

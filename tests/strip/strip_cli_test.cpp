@@ -137,7 +137,7 @@ TEST_F(StripCli, GroupAndProjectInPlace) {
 
 TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
     const std::string unit = Write("U.pas", kUnit);
-    const std::string inc = Write("Defs.inc", "{ x }\r\n");
+    const std::string text = Write("Notes.txt", "{ x }\r\n");
     const std::string form = Write("U.dfm", "object F: TForm\r\nend\r\n");
     Write("Broken.dpr", "program Broken;\r\nuses\r\n  A in 'A.pas'\r\n");
     const std::string program = Write("Good.dpr", "program Good; { p }\r\nbegin\r\nend.\r\n");
@@ -153,7 +153,7 @@ TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
         {{"--in-place", missing, unit}, 1, "Missing.pas: no such file"},
         {{"--project", missing}, 1, "Missing.pas: no such file"},
         {{"--group", (dir_ / "folder").string()}, 1, "is a folder"},
-        {{unit, inc}, 1, "Defs.inc: not a Pascal unit or program"},
+        {{unit, text}, 1, "Notes.txt: not a Pascal unit or program"},
         {{"--in-place", form}, 1, "U.dfm: not a Pascal unit or program"},
         {{"--project", unit}, 1, "is not a project"},
         {{"--group", program}, 1, "Good.dpr is not a project group"},
