@@ -324,15 +324,7 @@ void THostFormEditor::DeleteComponent(TComponent* c) {
         NotifyRenamed(d, d->Name(), "");
     }
     EditUnitSource(source);
-    // What stays lets go of what goes (Label1.FocusControl = Edit1).
-    for (TComponent* keep : Components()) {
-        if (std::find(doomed.begin(), doomed.end(), keep) != doomed.end()) continue;
-        for (const TPropInfo* p : GetPropList(keep->ClassType())) {
-            if (p->Kind != TTypeKind::tkClass || !p->Writable()) continue;
-            TObject* target = p->GetObj(keep);
-            if (target && std::find(doomed.begin(), doomed.end(), target) != doomed.end()) p->SetObj(keep, nullptr);
-        }
-    }
+    // What stays lets go of what goes by itself (Label1.FocusControl = Edit1).
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
         if (HoldsComponent(*it)) delete *it;
     NotifyModified();

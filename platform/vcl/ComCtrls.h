@@ -45,7 +45,7 @@ class TToolBar : public TWinControl {
     QV_CLASS(TToolBar)
 public:
     using TWinControl::TWinControl;
-    TCustomImageList* Images = nullptr;
+    TComponentPtr<TCustomImageList> Images;
     bool ShowCaptions = false;
     int ButtonCount() const;
     TToolButton* Buttons(int index) const;
@@ -172,8 +172,8 @@ public:
     bool HideSelection = true;
     TSortType SortType() const { return sortType_; }
     void SetSortType(TSortType value);
-    TCustomImageList* SmallImages = nullptr;
-    TCustomImageList* LargeImages = nullptr;
+    TComponentPtr<TCustomImageList> SmallImages;
+    TComponentPtr<TCustomImageList> LargeImages;
     TNotifyEvent OnChange;
 
 private:

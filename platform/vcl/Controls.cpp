@@ -86,7 +86,6 @@ void TControl::Changed(const char* what) {
 void TControl::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation != TOperation::opRemove) return;
-    if (component == static_cast<TComponent*>(PopupMenu)) PopupMenu = nullptr;
     ForgetReference(*this, component);
 }
 

@@ -98,7 +98,7 @@ public:
     bool Enabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled);
 
-    TPopupMenu* PopupMenu = nullptr;
+    TComponentPtr<TPopupMenu> PopupMenu;
     TColor Color = clBtnFace;
     TFont* Font() const { return font_.get(); }
     // True while the control uses its parent's font (the font is not written).

@@ -56,9 +56,9 @@ public:
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
     TPosition Position = TPosition::poDesigned;
     int ClientWidth = 0, ClientHeight = 0;
-    TMainMenu* Menu = nullptr;
+    TComponentPtr<TMainMenu> Menu;
     int ModalResult = mrNone;
-    TControl* ActiveControl = nullptr;
+    TComponentPtr<TControl> ActiveControl;
 
     // Shows the form modally through the application's dialog driver and
     // returns its modal result.

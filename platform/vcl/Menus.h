@@ -120,7 +120,7 @@ public:
     ~TMenu() override;
     // The invisible root whose children are the menu's top-level items.
     TMenuItem* Items() const { return items_; }
-    TCustomImageList* Images = nullptr;
+    TComponentPtr<TCustomImageList> Images;
     // The enabled, visible item with this shortcut anywhere in the menu, or nil.
     TMenuItem* FindItemByShortCut(TShortCut shortCut) const;
 
@@ -140,7 +140,7 @@ public:
     explicit TPopupMenu(TComponent* owner = nullptr);
     ~TPopupMenu() override;
     TNotifyEvent OnPopup;
-    TComponent* PopupComponent = nullptr;
+    TComponentPtr<TComponent> PopupComponent;
     // Shows the menu at (x, y): runs OnPopup, then the menu loop through
     // the popup list's window (WM_ENTERMENULOOP, WM_INITMENUPOPUP, the
     // user's choice, WM_EXITMENULOOP).  The chosen item comes back to that
