@@ -103,6 +103,7 @@ const TCommandTable& AutomationCommands() {
         TCommandTable t;
         AddIDECommands(t);
         AddEditorCommands(t);
+        AddEditWindowCommands(t);
         AddDialogSteps(t);
         return t;
     }();

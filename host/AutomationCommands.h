@@ -73,6 +73,7 @@ const TCommandTable& AutomationCommands();
 // The families.
 void AddIDECommands(TCommandTable& table);      // AutomationIDE.cpp: menus, clock, registry, messages
 void AddEditorCommands(TCommandTable& table);   // AutomationEditor.cpp: files and the code editor
-void AddDialogSteps(TCommandTable& table);      // AutomationSteps.cpp: steps inside "dialog ... end"
+void AddDialogSteps(TCommandTable& table);
+void AddEditWindowCommands(TCommandTable& table);  // AutomationEditWindow.cpp: context menu, tabs, bookmarks, breakpoints      // AutomationSteps.cpp: steps inside "dialog ... end"
 
 }  // namespace qv
