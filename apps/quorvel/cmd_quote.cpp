@@ -171,6 +171,6 @@ QV_COMMAND("quote", "quote [--column FIRST-LAST] [-]",
            "headless IDE, runs the add-in's QuotedStr Expert on it and prints the unit's text.  Without --column "
            "the whole input is one stream block; with it, a column block over columns FIRST to LAST of every "
            "line.  See docs/quote.md.",
-           nullptr, "printf 'Hello\\nWorld\\n' | quorvel quote\nquorvel quote --column 5-20 < Unit1.pas", SetupQuote);
+           nullptr, "quorvel quote < Messages.txt\nquorvel quote --column 5-20 < Unit1.pas", SetupQuote);
 
 }  // namespace quorvel

@@ -189,10 +189,12 @@ std::map<std::string, std::vector<const Command*>> CommandsByName() {
     return sorted;
 }
 
+const char* const kProgramUsage =
+    "usage: quorvel [--registry FILE] COMMAND [OPTIONS] [ARGS...]\n"
+    "       quorvel help COMMAND | --help | --version\n";
+
 std::string ProgramHelp() {
-    std::string out =
-        "usage: quorvel [--registry FILE] COMMAND [OPTIONS] [ARGS...]\n"
-        "       quorvel help COMMAND | --help | --version\n\n" +
+    std::string out = std::string(kProgramUsage) + "\n" +
         Wrap("Quorvel runs its add-in inside a headless IDE host for batch work on Delphi projects and files.", 0) +
         "\nCommands:\n";
     for (auto& [name, commands] : CommandsByName())
@@ -314,7 +316,7 @@ int main(int argc, char** argv) {
         else if (a == "--man") man = true;
         else if (a == "--registry") {
             if (i + 1 >= argc) {
-                std::cerr << "quorvel: --registry needs a FILE\n";
+                std::cerr << "quorvel: --registry needs a FILE\n" << kProgramUsage;
                 return 2;
             }
             registry = argv[++i];
@@ -324,7 +326,7 @@ int main(int argc, char** argv) {
             ++i;
             break;
         } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "quorvel: unknown option " << a << " (see quorvel --help)\n";
+            std::cerr << "quorvel: unknown option " << a << "\n" << kProgramUsage;
             return 2;
         } else {
             break;
@@ -357,7 +359,7 @@ int main(int argc, char** argv) {
         for (size_t w = 1; w < rest.size(); ++w) wanted += " " + rest[w];
         auto it = commands.find(rest[0]);
         if (it == commands.end()) {
-            std::cerr << "quorvel: unknown command '" << rest[0] << "' (see quorvel --help)\n";
+            std::cerr << "quorvel: unknown command '" << rest[0] << "'\n" << kProgramUsage;
             return 2;
         }
         for (const Command* c : it->second)
@@ -370,7 +372,7 @@ int main(int argc, char** argv) {
     }
     auto it = commands.find(name);
     if (it == commands.end()) {
-        std::cerr << "quorvel: unknown command '" << name << "' (see quorvel --help)\n";
+        std::cerr << "quorvel: unknown command '" << name << "'\n" << kProgramUsage;
         return 2;
     }
     if (it->second.size() == 1 && it->second[0]->Name == name) return RunCommand(ctx, *it->second[0], rest);
