@@ -31,8 +31,11 @@ public:
     ~TComponent() override;
 
     // `delete` calls BeforeDestruction on the whole object before any
-    // destructor runs, then destroys and frees it.
+    // destructor runs, then destroys and frees it.  The plain pair serves
+    // new, and a constructor that throws.
     void operator delete(TComponent* component, std::destroying_delete_t);
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
     // Marks the component and everything it owns as destroying, then tells
     // everyone who asked FreeNotification, while every part of the object is
     // still there.  Overrides do their part first and call this last.  A
