@@ -129,7 +129,7 @@ public:
     explicit TApplication(TComponent* owner = nullptr);
     ~TApplication() override;
 
-    std::string Title = "Quorvel";
+    std::string Title;  // the program's name, set by the program
     TCustomForm* MainForm = nullptr;
 
     // --- clock and timers.  The clock is virtual unless UseRealClock is
