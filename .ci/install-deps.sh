@@ -3,7 +3,7 @@
 # but only those that are missing.  Usage: install-deps.sh build|test
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev)
+build_pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev libcli11-dev diffutils)
 # Real inputs for the tests: the Free Pascal compiler and sources, Lazarus form files;
 # clang for the fuzz targets.
 test_pkgs=(fp-compiler fpc-source lazarus-src clang libclang-rt-14-dev)

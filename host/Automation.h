@@ -64,18 +64,27 @@ public:
     THostIDE& Host() { return *host_; }
     TRecordingLauncher& Launcher() { return launcher_; }
 
-private:
-    void Start();
-    void Stop();
-    void Execute(const TScriptLine& line);
+    // What commands use (see AutomationCommands.h).
+    std::ostream& Out() { return out_; }
+    TScriptDialogDriver& Driver() { return driver_; }
+    const std::string& ScriptFile() const { return file_; }
+    // The messages the IDE showed since the last ClearShown.
+    const std::vector<std::string>& Shown() const { return shown_; }
+    void ClearShown() { shown_.clear(); }
+    void Restart();
     [[noreturn]] void Fail(const TScriptLine& line, const std::string& message) const;
-    void Show(const std::string& message);
     // Runs a command that may show dialogs; stops the script when one found
     // no answer.
     void RunCommand(const TScriptLine& line, const std::function<void()>& command);
     Intf<IOTAModuleServices> ModuleServices(const TScriptLine& line) const;
     Intf<IOTAEditView> TopView(const TScriptLine& line) const;
     std::string EditorText(const TScriptLine& line) const;
+
+private:
+    void Start();
+    void Stop();
+    void Execute(const TScriptLine& line);
+    void Show(const std::string& message);
 
     THostFactory makeHost_;
     std::ostream& out_;

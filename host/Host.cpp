@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/HostDebugger.h"
+#include "host/HostEnvironmentDialog.h"
 #include "host/HostModuleServices.h"
 #include "host/HostPackages.h"
 #include "host/HostServices.h"
@@ -16,21 +17,21 @@ namespace qv {
 
 namespace {
 
-struct TMenuSpec {
+struct TMenuEntry {
     const char* Caption;
     const char* Name;        // item name; the action is the name with "Item" -> "Command"
     TShortCut ShortCut;
 };
 
-struct TTopMenuSpec {
+struct TTopMenuEntry {
     const char* Caption;
     const char* Name;
-    std::vector<TMenuSpec> Items;
+    std::vector<TMenuEntry> Items;
 };
 
 // The IDE's main menu: the top-level menus and the commands of each.
-const std::vector<TTopMenuSpec>& MainMenuLayout() {
-    static const std::vector<TTopMenuSpec> layout = {
+const std::vector<TTopMenuEntry>& MainMenuLayout() {
+    static const std::vector<TTopMenuEntry> layout = {
         {"&File", "FileMenu",
          {{"&New...", "FileNewItem", 0},
           {"&Open...", "FileOpenItem", TShortCut(scCtrl | VK_O)},
@@ -142,6 +143,8 @@ THostIDE::~THostIDE() {
     servicesRef_.reset();
     delete appBuilder_;
     appBuilder_ = nullptr;
+    delete editorActionLists_;
+    editorActionLists_ = nullptr;
     ownApp_.reset();
 }
 
@@ -167,21 +170,21 @@ void THostIDE::BuildMainWindow() {
     mainMenu_->Images = imageList_;
     appBuilder_->Menu = mainMenu_;
 
-    for (const TTopMenuSpec& top : MainMenuLayout()) {
+    for (const TTopMenuEntry& top : MainMenuLayout()) {
         auto* menu = new TMenuItem(appBuilder_);
         menu->SetName(top.Name);
         menu->SetCaption(top.Caption);
         mainMenu_->Items()->Add(menu);
-        for (const TMenuSpec& spec : top.Items) {
+        for (const TMenuEntry& entry : top.Items) {
             auto* item = new TMenuItem(appBuilder_);
-            item->SetName(spec.Name);
-            if (std::string(spec.Caption) == "-") {
+            item->SetName(entry.Name);
+            if (std::string(entry.Caption) == "-") {
                 item->SetCaption("-");
             } else {
                 auto* action = new TAction(appBuilder_);
-                action->SetName(CommandName(spec.Name));
-                action->SetCaption(spec.Caption);
-                action->SetShortCut(spec.ShortCut);
+                action->SetName(CommandName(entry.Name));
+                action->SetCaption(entry.Caption);
+                action->SetShortCut(entry.ShortCut);
                 action->Category = top.Name;
                 action->SetActionList(actionList_);
                 item->SetAction(action);
@@ -189,6 +192,25 @@ void THostIDE::BuildMainWindow() {
             menu->Add(item);
         }
     }
+
+    // The code editor's own commands live in the application's component
+    // "EditorActionLists"; View > New Edit Window runs one of them.
+    editorActionLists_ = new TComponent(app_);
+    editorActionLists_->SetName("EditorActionLists");
+    auto* baseActions = new TActionList(editorActionLists_);
+    baseActions->SetName("BaseActionList");
+    auto* newEditWindow = new TAction(editorActionLists_);
+    newEditWindow->SetName("ecNewEditWindow");
+    newEditWindow->SetCaption("New &Edit Window");
+    newEditWindow->SetActionList(baseActions);
+    if (auto* views = dynamic_cast<TMenuItem*>(appBuilder_->FindComponent("ViewsMenu"))) {
+        auto* item = new TMenuItem(appBuilder_);
+        item->SetName("ViewNewEditorItem");
+        item->SetAction(newEditWindow);
+        views->Add(item);
+    }
+    if (auto* options = dynamic_cast<TBasicAction*>(appBuilder_->FindComponent("ToolsOptionsCommand")))
+        options->OnExecute = Bind<&THostIDE::ToolsOptionsExecute>(this);
 
     standardToolBar_ = new TToolBar(appBuilder_);
     standardToolBar_->SetName("StandardToolBar");
@@ -201,6 +223,10 @@ void THostIDE::BuildMainWindow() {
         button->SetParent(standardToolBar_);
         button->SetAction(dynamic_cast<TBasicAction*>(appBuilder_->FindComponent(command)));
     }
+}
+
+void THostIDE::ToolsOptionsExecute(TObject*) {
+    TPasEnvironmentDialog::Execute(services_->GetEnvironmentOptions());
 }
 
 void THostIDE::RegisterAddin(const std::string& path) {

@@ -60,6 +60,8 @@ public:
     TActionList* ActionList() const { return actionList_; }
     TImageList* ImageList() const { return imageList_; }
     TToolBar* StandardToolBar() const { return standardToolBar_; }
+    // The application's component that owns the code editor's action lists.
+    TComponent* EditorActionLists() const { return editorActionLists_; }
     THostServices& Services() { return *services_; }
     THostModuleServices& Modules() { return *modules_; }
     THostPackageServices& Packages() { return *packages_; }
@@ -101,6 +103,7 @@ public:
 
 private:
     void BuildMainWindow();
+    void ToolsOptionsExecute(TObject* sender);
     void UnloadLibrary(TWizardLibrary& lib);
 
     THostOptions options_;
@@ -111,6 +114,7 @@ private:
     TActionList* actionList_ = nullptr;
     TImageList* imageList_ = nullptr;
     TToolBar* standardToolBar_ = nullptr;
+    TComponent* editorActionLists_ = nullptr;
     Intf<IBorlandIDEServices> servicesRef_;
     THostServices* services_ = nullptr;
     Intf<THostModuleServices> modules_;

@@ -30,7 +30,7 @@ void SaveWithBackup(const std::string& fileName, const std::string& content) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(fileName, ec)) {
         const std::string old = ReadProjectFileText(fileName);
-        WriteFileAtomic(BackupFileName(fileName), old);
+        WriteFileAtomic(BackupFileName(fileName), old, wfReplaceLink);
     }
     WriteFileAtomic(fileName, content);
 }
@@ -204,16 +204,16 @@ private:
 };
 
 // The IDE's own items of the code editor's context menu.
-struct TLocalMenuSpec {
+struct TLocalMenuEntry {
     const char* Name;
     const char* Caption;
     const char* Command;  // the IDE action it runs, or nullptr
 };
 
-const TLocalMenuSpec kLocalMenu[] = {
+const TLocalMenuEntry kLocalMenu[] = {
     {"ClosePageItem", "&Close Page", nullptr},
     {"OpenFileAtCursorItem", "Open File at Cursor", nullptr},
-    {"NewEditWindowItem", "New Edit Window", nullptr},
+    {"NewEditWindowItem", "New Edit Window", "ecNewEditWindow"},
     {"LocalSep1", "-", nullptr},
     {"TopicSearchItem", "Topic Search", nullptr},
     {"CompleteClassItem", "Complete Class at Cursor", nullptr},
@@ -237,6 +237,25 @@ const TLocalMenuSpec kLocalMenu[] = {
 
 }  // namespace
 
+// The text area of an edit window: Ctrl+Shift+digit sets (or clears)
+// that bookmark at the cursor, Ctrl+digit jumps to it.  WM_KEYDOWN carries
+// the key with its modifiers as a shortcut value in WParam.
+class THostEditorControl : public TCustomControl {
+public:
+    THostEditorControl(TComponent* owner, THostEditWindow* window) : TCustomControl(owner), window_(window) {}
+    void WndProc(TMessage& message) override {
+        if (message.Msg == WM_KEYDOWN) {
+            window_->EditorKeyDown(TShortCut(message.WParam));
+            message.Result = 1;
+            return;
+        }
+        TCustomControl::WndProc(message);
+    }
+
+private:
+    THostEditWindow* window_;
+};
+
 // --- THostEditWindow -----------------------------------------------------------------
 THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideActions, int number) {
     form_ = new TForm(owner);
@@ -251,7 +270,8 @@ THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideAction
     tabs_ = new TTabControl(form_);
     tabs_->SetName("TabControl");
     tabs_->SetParent(panel);
-    auto* editor = new TCustomControl(form_);
+    tabs_->OnMouseDown = Bind<&THostEditWindow::TabMouseDown>(this);
+    auto* editor = new THostEditorControl(form_, this);
     editor->SetName("Editor");
     editor->SetParent(tabs_);
     editor->Align = TAlign::alClient;
@@ -260,15 +280,20 @@ THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideAction
     localMenu_->SetName("EditorLocalMenu");
     editor->PopupMenu = localMenu_;
     TComponent* actionsOwner = ideActions ? ideActions->Owner() : nullptr;
-    for (const TLocalMenuSpec& spec : kLocalMenu) {
+    for (const TLocalMenuEntry& entry : kLocalMenu) {
         auto* item = new TMenuItem(form_);
-        item->SetName(spec.Name);
-        item->SetCaption(spec.Caption);
-        if (spec.Command && actionsOwner)
-            if (auto* action = dynamic_cast<TBasicAction*>(actionsOwner->FindComponent(spec.Command)))
-                item->SetAction(action);
+        item->SetName(entry.Name);
+        item->SetCaption(entry.Caption);
+        if (entry.Command) {
+            TBasicAction* action =
+                actionsOwner ? dynamic_cast<TBasicAction*>(actionsOwner->FindComponent(entry.Command)) : nullptr;
+            TComponent* editorActions = Application() ? Application()->FindComponent("EditorActionLists") : nullptr;
+            if (!action && editorActions)
+                action = dynamic_cast<TBasicAction*>(editorActions->FindComponent(entry.Command));
+            if (action) item->SetAction(action);
+        }
         localMenu_->Items()->Add(item);
-        const std::string name = spec.Name;
+        const std::string name = entry.Name;
         if (name == "ToggleBookmarks" || name == "GotoBookmarks") {
             for (int i = 0; i < 10; ++i) {
                 auto* sub = new TMenuItem(form_);
@@ -282,6 +307,27 @@ THostEditWindow::THostEditWindow(TComponent* owner, TCustomActionList* ideAction
 }
 
 THostEditWindow::~THostEditWindow() { delete form_; }
+
+// The host's own tab handling: a press on a tab brings its page (and its
+// file) to the front.  Tabs are TabWidth pixels wide, from x = 0.
+void THostEditWindow::TabMouseDown(TObject*, TMouseButton, TShiftState, int x, int) {
+    ++tabClicks_;
+    lastTabClickTime_ = GetMessageTime();
+    const int index = x < 0 ? -1 : x / TabWidth;
+    if (index < 0 || index >= int(pages_.size())) return;
+    THostEditView* view = pages_[size_t(index)];
+    ShowPage(view);
+    if (THostSourceEditor* editor = view->Editor())
+        if (THostModule* module = editor->Module(); module && module->Services()) module->Services()->SetCurrent(module);
+}
+
+void THostEditWindow::EditorKeyDown(TShortCut key) {
+    THostEditView* view = TopView();
+    const int digit = (key & 0xFF) - VK_0;
+    if (!view || !view->Editor() || digit < 0 || digit > 9 || !(key & scCtrl) || (key & scAlt)) return;
+    if (key & scShift) view->BookmarkToggle(digit);
+    else view->BookmarkGoto(digit);
+}
 
 void* THostEditWindow::QueryInterface(const TGUID& iid) {
     if (void* p = QueryOneOf<INTAEditWindow>(this, iid)) return p;

@@ -57,6 +57,15 @@ public:
     void ShowPage(THostEditView* view);
     THostEditView* TopView() const;
     int PageCount() const { return int(pages_.size()); }
+    THostEditView* Page(int index) const { return pages_.at(size_t(index)); }
+
+    // The tab control's own mouse-down handling, and what it saw.
+    static constexpr int TabWidth = 100;
+    void TabMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    int TabClicks() const { return tabClicks_; }
+    int64_t LastTabClickTime() const { return lastTabClickTime_; }
+    // A key pressed in the text area (the bookmark keys).
+    void EditorKeyDown(TShortCut key);
 
 private:
     void UpdateTabs();
@@ -64,6 +73,8 @@ private:
     TTabControl* tabs_ = nullptr;
     TPopupMenu* localMenu_ = nullptr;
     std::vector<THostEditView*> pages_;
+    int tabClicks_ = 0;
+    int64_t lastTabClickTime_ = 0;
 };
 
 class THostSourceEditor : public TInterfacedObject, public virtual IOTASourceEditor, public virtual IHostFileEditor {

@@ -173,7 +173,6 @@ void THostFormEditor::SetSelection(const std::vector<TComponent*>& components) {
 
 // --- names and changes ---------------------------------------------------------------
 std::string THostFormEditor::UniqueName(const std::string& base) const {
-    if (!IsValidIdent(base)) throw EComponentError("'" + base + "' is not a valid component name");
     for (int n = 1;; ++n) {
         std::string candidate = base + std::to_string(n);
         if (!FindByName(candidate)) return candidate;
@@ -223,22 +222,19 @@ bool THostFormEditor::SetProperty(TComponent* c, const std::string& path, const 
     return true;
 }
 
-Intf<IOTAComponent> THostFormEditor::CreateComponent(const Intf<IOTAComponent>& container,
-                                                     const std::string& typeName, int x, int y, int width,
-                                                     int height) {
+TClass THostFormEditor::DroppableClass(const std::string& typeName) const {
     TComponent* root = Root();
     if (!root) throw EComponentError("The form " + fileName_ + " is closed");
     TClass cls = FindCatalogueClass(typeName);
     if (!cls || IsGenericClass(cls) || !IsCreatableClass(cls)) throw EComponentError("Class " + typeName + " not found");
     if (cls->InheritsFrom(&TCustomForm::StaticClass()) || InheritsFromName(cls, "TDataModule"))
         throw EComponentError("Cannot add a " + std::string(cls->Name) + " to a form");
-    TComponent* target = root;
-    if (container) {
-        auto native = Supports<INTAComponent>(container);
-        target = native ? native->GetComponent() : nullptr;
-        if (!HoldsComponent(target)) throw EComponentError("The container is not a component of the form " + fileName_);
-    }
-    const std::string name = UniqueName(ComponentBaseName(cls->Name));
+    return cls;
+}
+
+TComponent* THostFormEditor::AddComponent(TClass cls, TComponent* target, const std::string& name, int x, int y,
+                                          int width, int height) {
+    TComponent* root = Root();
     TComponent* c = qv::CreateComponent(cls, root);
     TComponent* streamParent = root;
     try {
@@ -272,10 +268,43 @@ Intf<IOTAComponent> THostFormEditor::CreateComponent(const Intf<IOTAComponent>& 
         throw;
     }
     EditUnitSource(AddFormField(UnitSource(), FormClassName(), name, cls->Name));
+    return c;
+}
+
+Intf<IOTAComponent> THostFormEditor::CreateComponent(const Intf<IOTAComponent>& container,
+                                                     const std::string& typeName, int x, int y, int width,
+                                                     int height) {
+    TClass cls = DroppableClass(typeName);
+    TComponent* target = Root();
+    if (container) {
+        auto native = Supports<INTAComponent>(container);
+        target = native ? native->GetComponent() : nullptr;
+        if (!HoldsComponent(target)) throw EComponentError("The container is not a component of the form " + fileName_);
+    }
+    const std::string name = UniqueName(ComponentBaseName(cls->Name));
+    TComponent* c = AddComponent(cls, target, name, x, y, width, height);
     NotifyRenamed(c, "", name);
     NotifyModified();
     Select(c, false);
     return Wrap(c);
+}
+
+std::vector<TComponent*> THostFormEditor::PasteComponents(const std::vector<TPastedComponent>& pasted) {
+    std::vector<TClass> classes;
+    for (const TPastedComponent& p : pasted) classes.push_back(DroppableClass(p.TypeName));
+    std::vector<TComponent*> added;
+    for (size_t i = 0; i < pasted.size(); ++i) {
+        const std::string& wanted = pasted[i].Name;
+        const std::string name = !wanted.empty() && IsValidComponentName(wanted) && !FindByName(wanted)
+                                     ? wanted
+                                     : UniqueName(ComponentBaseName(classes[i]->Name));
+        added.push_back(AddComponent(classes[i], Root(), name, -1, -1, -1, -1));
+    }
+    // The designer names them all first, then reports each, then the change.
+    for (TComponent* c : added) NotifyRenamed(c, "", c->Name());
+    SetSelection(added);
+    NotifyModified();
+    return added;
 }
 
 void THostFormEditor::DeleteComponent(TComponent* c) {
@@ -295,15 +324,7 @@ void THostFormEditor::DeleteComponent(TComponent* c) {
         NotifyRenamed(d, d->Name(), "");
     }
     EditUnitSource(source);
-    // What stays lets go of what goes (Label1.FocusControl = Edit1).
-    for (TComponent* keep : Components()) {
-        if (std::find(doomed.begin(), doomed.end(), keep) != doomed.end()) continue;
-        for (const TPropInfo* p : GetPropList(keep->ClassType())) {
-            if (p->Kind != TTypeKind::tkClass || !p->Writable()) continue;
-            TObject* target = p->GetObj(keep);
-            if (target && std::find(doomed.begin(), doomed.end(), target) != doomed.end()) p->SetObj(keep, nullptr);
-        }
-    }
+    // What stays lets go of what goes by itself (Label1.FocusControl = Edit1).
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
         if (HoldsComponent(*it)) delete *it;
     NotifyModified();

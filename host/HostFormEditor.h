@@ -21,6 +21,13 @@ namespace qv {
 class THostComponent;
 class THostDesigner;
 
+// A component pasted onto a form: its class and the name it had where it
+// was copied.
+struct TPastedComponent {
+    std::string TypeName;
+    std::string Name;
+};
+
 class THostFormEditor : public TInterfacedObject,
                         public virtual IOTAFormEditor,
                         public virtual INTAFormEditor,
@@ -85,7 +92,12 @@ public:
     bool SetProperty(TComponent* c, const std::string& path, const std::string& value);
     // Deletes the component and what it holds, each reported renamed to "".
     void DeleteComponent(TComponent* c);
-    // The smallest numbered free name: base + 1, 2, ...
+    // Pastes components onto the form: each keeps its name when that is
+    // free, else is numbered after its class (Button2); all are reported
+    // renamed from "", in order, and then the form modified once.
+    std::vector<TComponent*> PasteComponents(const std::vector<TPastedComponent>& pasted);
+    // The smallest numbered free name: base + 1, 2, ...  Whether the result
+    // is a valid name is for the rename to judge.
     std::string UniqueName(const std::string& base) const;
     // Tells form and module notifiers that the form changed; marks it modified.
     void NotifyModified();
@@ -108,6 +120,11 @@ private:
     class TWatcher;
     std::vector<Intf<IOTAFormNotifier>> FormNotifiers() const;
     void NotifyRenamed(TComponent* c, const std::string& oldName, const std::string& newName);
+    // The class of a component that can be dropped on the form, or an error.
+    TClass DroppableClass(const std::string& typeName) const;
+    // Creates, names and places a component and adds its field, reporting nothing.
+    TComponent* AddComponent(TClass cls, TComponent* target, const std::string& name, int x, int y, int width,
+                             int height);
     void Forget(TComponent* c);
     void EditUnitSource(const std::string& newSource);
     std::string UnitSource() const;

@@ -5,6 +5,8 @@
 
 #include "host/Host.h"
 #include "host/HostServices.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qv {
@@ -55,7 +57,27 @@ THostModuleServices::THostModuleServices(THostIDE& host) : host_(host) {
             redo->OnExecute = Bind<&THostModuleServices::RedoExecute>(this);
             redo->OnUpdate = Bind<&THostModuleServices::RedoUpdate>(this);
         }
+        if (auto* selectAll = dynamic_cast<TBasicAction*>(main->FindComponent("EditSelectAllCommand")))
+            selectAll->OnExecute = Bind<&THostModuleServices::SelectAllExecute>(this);
     }
+    if (TComponent* lists = host_.EditorActionLists())
+        if (auto* newWindow = dynamic_cast<TBasicAction*>(lists->FindComponent("ecNewEditWindow")))
+            newWindow->OnExecute = Bind<&THostModuleServices::NewEditWindowExecute>(this);
+}
+
+void THostModuleServices::SelectAllExecute(TObject*) {
+    THostSourceEditor* editor = TopEditor();
+    if (!editor) return;
+    const int lines = editor->Buffer().LineCount();
+    editor->SetBlockType(btNonInclusive);
+    editor->SetBlockBegin({1, 1});
+    const size_t end = editor->Buffer().Text().size();
+    editor->SetBlockEnd(editor->OffsetToEditPos(end));
+    editor->SetBlockVisible(lines > 0);
+}
+
+void THostModuleServices::NewEditWindowExecute(TObject*) {
+    if (THostSourceEditor* editor = TopEditor()) NewEditWindow(*editor);
 }
 
 THostModuleServices::~THostModuleServices() {
@@ -123,6 +145,20 @@ Intf<IOTAModule> THostModuleServices::OpenModule(const std::string& fileName) {
     return Intf<IOTAModule>(module);
 }
 
+Intf<IOTAModule> THostModuleServices::OpenSourceFile(const std::string& fileName) {
+    const std::string full = FullFileName(fileName);
+    if (THostModule* open = FindHostModule(full)) {
+        open->Show();
+        return Intf<IOTAModule>(open);
+    }
+    struct TNesting {
+        int& n;
+        explicit TNesting(int& count) : n(count) { ++n; }
+        ~TNesting() { --n; }
+    } nesting(opening_);
+    return Intf<IOTAModule>(OpenUnit(full));
+}
+
 void THostModuleServices::AddModule(const Intf<THostModule>& module) { modules_.push_back(module); }
 
 void THostModuleServices::ShowEditorOf(THostModule* module) {
@@ -157,7 +193,7 @@ THostModule* THostModuleServices::OpenProject(const std::string& fileName) {
     ShowEditorOf(project.get());
     current_ = Intf<THostModule>(project.get());
     NotifyFile(ofnFileOpened, fileName);
-    if (opening_ == 1) NotifyFile(ofnProjectDesktopLoad, DesktopFileName(fileName));
+    if (opening_ == 1) LoadDesktop(DesktopFileName(fileName));
     return project.get();
 }
 
@@ -178,7 +214,7 @@ THostModule* THostModuleServices::OpenProjectGroup(const std::string& fileName) 
     if (auto active = group->GetActiveProject()) {
         if (THostModule* m = FindHostModule(active->GetFileName())) SetCurrent(m);
     }
-    if (opening_ == 1) NotifyFile(ofnProjectDesktopLoad, DesktopFileName(fileName));
+    if (opening_ == 1) LoadDesktop(DesktopFileName(fileName));
     return group.get();
 }
 
@@ -213,7 +249,7 @@ bool THostModuleServices::CloseModule(THostModule* module) {
                 if (auto* g = dynamic_cast<THostProjectGroup*>(m.get()))
                     for (int i = 0; i < g->GetProjectCount(); ++i)
                         inGroup = inGroup || g->GetProject(i).get() == static_cast<IOTAProject*>(dynamic_cast<THostProject*>(module));
-            if (!inGroup) NotifyFile(ofnProjectDesktopSave, DesktopFileName(module->GetFileName()));
+            if (!inGroup) WriteDesktop(DesktopFileName(module->GetFileName()));
         }
         if (NotifyFile(ofnFileClosing, module->GetFileName())) return false;
     }
@@ -238,6 +274,8 @@ bool THostModuleServices::SaveAll() {
     bool ok = true;
     auto snapshot = modules_;
     for (auto& module : snapshot) ok = module->Save(false, false) && ok;
+    // The desktop is saved with the project.
+    if (AutoSaveDesktop()) SaveDesktop();
     return ok;
 }
 
@@ -245,14 +283,97 @@ void THostModuleServices::SaveDesktop() {
     // The desktop belongs to the group when one is open, else to the project.
     for (auto& module : modules_)
         if (module->Kind() == THostModuleKind::ProjectGroup) {
-            NotifyFile(ofnProjectDesktopSave, DesktopFileName(module->GetFileName()));
+            WriteDesktop(DesktopFileName(module->GetFileName()));
             return;
         }
     for (auto& module : modules_)
         if (module->Kind() == THostModuleKind::Project) {
-            NotifyFile(ofnProjectDesktopSave, DesktopFileName(module->GetFileName()));
+            WriteDesktop(DesktopFileName(module->GetFileName()));
             return;
         }
+}
+
+// The desktop file: [Modules] Count and Module<i> (the open units, in
+// order), and per unit a section Module<i> with its cursor and bookmarks
+// (Bookmark<id>=CharIndex,Line).  The host writes the file anew; then the
+// IDE notifiers hear of the save and may add sections of their own.
+void THostModuleServices::WriteDesktop(const std::string& desktopFile) {
+    try {
+        TMemIniFile ini(desktopFile);
+        ini.SetText("");
+        int count = 0;
+        for (auto& module : modules_) {
+            if (module->Kind() != THostModuleKind::Unit) continue;
+            const std::string section = "Module" + std::to_string(count);
+            ini.WriteString("Modules", section, module->GetFileName());
+            if (THostSourceEditor* source = module->SourceEditor(); source && source->View(0)) {
+                THostEditView* view = source->View(0);
+                ini.WriteInteger(section, "CursorLine", view->GetCursorPos().Line);
+                ini.WriteInteger(section, "CursorCol", view->GetCursorPos().Col);
+                for (int id = 0; id < THostEditView::BookmarkCount; ++id) {
+                    const TOTACharPos pos = view->GetBookmarkPos(id);
+                    if (pos.Line != 0 || pos.CharIndex != 0)
+                        ini.WriteString(section, "Bookmark" + std::to_string(id),
+                                        std::to_string(pos.CharIndex) + "," + std::to_string(pos.Line));
+                }
+            }
+            ++count;
+        }
+        ini.WriteInteger("Modules", "Count", count);
+        ini.UpdateFile();
+    } catch (const std::exception& e) {
+        host_.Report("The desktop file " + desktopFile + " cannot be written: " + e.what());
+        return;
+    }
+    NotifyFile(ofnProjectDesktopSave, desktopFile);
+}
+
+// Opens the units the desktop file lists and puts their cursors and
+// bookmarks back; then the IDE notifiers hear of the load.  A unit that
+// cannot be opened is reported and left out.
+void THostModuleServices::LoadDesktop(const std::string& desktopFile) {
+    if (IsFile(desktopFile)) {
+        try {
+            TMemIniFile ini(desktopFile);
+            const int count = std::clamp(ini.ReadInteger("Modules", "Count", 0), 0, 100000);
+            for (int i = 0; i < count; ++i) {
+                const std::string section = "Module" + std::to_string(i);
+                const std::string fileName = ini.ReadString("Modules", section, "");
+                if (fileName.empty()) break;
+                THostModule* module = nullptr;
+                try {
+                    module = FindHostModule(fileName);
+                    if (!module) OpenModule(fileName);
+                    module = FindHostModule(fileName);
+                } catch (const std::exception& e) {
+                    host_.Report("The desktop file " + desktopFile + " names " + fileName + ", which cannot be opened: " +
+                                 e.what());
+                }
+                THostSourceEditor* source = module ? module->SourceEditor() : nullptr;
+                THostEditView* view = source ? source->View(0) : nullptr;
+                if (!view) continue;
+                for (int id = 0; id < THostEditView::BookmarkCount; ++id) {
+                    TStringList pos;
+                    pos.SetCommaText(ini.ReadString(section, "Bookmark" + std::to_string(id), ""));
+                    int charIndex = 0, line = 0;
+                    if (pos.Count() != 2 || !TryStrToInt(pos.Strings(0), charIndex) || !TryStrToInt(pos.Strings(1), line) ||
+                        charIndex < 0 || charIndex > 32767 || line < 1)
+                        continue;
+                    view->SetCursorPos({int16_t(charIndex + 1), line});
+                    view->BookmarkRecord(id);
+                }
+                const int line = ini.ReadInteger(section, "CursorLine", 1), col = ini.ReadInteger(section, "CursorCol", 1);
+                view->SetCursorPos({int16_t(std::clamp(col, 1, 32767)), std::max(line, 1)});
+            }
+        } catch (const std::exception& e) {
+            host_.Report("The desktop file " + desktopFile + " cannot be read: " + e.what());
+        }
+    }
+    try {
+        NotifyFile(ofnProjectDesktopLoad, desktopFile);
+    } catch (const std::exception& e) {
+        host_.Report("Loading the desktop " + desktopFile + " failed: " + e.what());
+    }
 }
 
 void THostModuleServices::SetCurrent(THostModule* module) {

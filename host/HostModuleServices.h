@@ -38,6 +38,10 @@ public:
 
     // The host's side.
     THostIDE& Host() { return host_; }
+    // Opens FILE as a unit whatever its extension: a program or package
+    // source, an include file, as the text it is.  The open module when
+    // the file is open already.
+    Intf<IOTAModule> OpenSourceFile(const std::string& fileName);
     THostModule* FindHostModule(const std::string& fileName) const;
     THostModule* Module(int index) const;
     // Closing: the IDE notifiers hear "closing" (and may cancel), then the
@@ -60,6 +64,11 @@ public:
     // Tells the IDE notifiers that the desktop of the current project (or
     // group) is saved; what the add-in keeps there goes with it.
     void SaveDesktop();
+    // Writes the desktop file, then tells the IDE notifiers (ofnProjectDesktopSave).
+    void WriteDesktop(const std::string& desktopFile);
+    // Reads the desktop file (when there is one), then tells the IDE
+    // notifiers (ofnProjectDesktopLoad).
+    void LoadDesktop(const std::string& desktopFile);
 
 private:
     THostModule* OpenUnit(const std::string& fileName);
@@ -69,6 +78,8 @@ private:
     void RemoveModule(THostModule* module);
     void ShowEditorOf(THostModule* module);
     void UndoExecute(TObject* sender);
+    void SelectAllExecute(TObject* sender);
+    void NewEditWindowExecute(TObject* sender);
     void RedoExecute(TObject* sender);
     void UndoUpdate(TObject* sender);
     void RedoUpdate(TObject* sender);

@@ -24,7 +24,7 @@ void THostEnvironmentOptions::SetOptionValue(const std::string& name, const std:
 THostServices::THostServices(THostIDE& host) : host_(host), options_(new THostEnvironmentOptions) {}
 
 void* THostServices::QueryInterface(const TGUID& iid) {
-    if (void* p = QueryOneOf<IBorlandIDEServices, IOTAServices, IOTAWizardServices, INTAServices>(this, iid))
+    if (void* p = QueryOneOf<IBorlandIDEServices, IOTAServices, IOTAWizardServices, INTAServices, IOTAMessageServices>(this, iid))
         return p;
     // The other services are objects of their own, reached through this one.
     if (!host_.HasModuleServices()) return TInterfacedObject::QueryInterface(iid);

@@ -28,7 +28,8 @@ class THostServices : public TInterfacedObject,
                       public virtual IBorlandIDEServices,
                       public virtual IOTAServices,
                       public virtual IOTAWizardServices,
-                      public virtual INTAServices {
+                      public virtual INTAServices,
+                      public virtual IOTAMessageServices {
 public:
     explicit THostServices(THostIDE& host);
     void* QueryInterface(const TGUID& iid) override;
@@ -49,6 +50,11 @@ public:
     TCustomImageList* GetImageList() override;
     TToolBar* GetToolBar(const std::string& name) override;
 
+    // IOTAMessageServices: the message view's lines, oldest first.
+    void AddTitleMessage(const std::string& text) override { messages_.push_back(text); }
+    void ClearAllMessages() override { messages_.clear(); }
+    const std::vector<std::string>& Messages() const { return messages_; }
+
     // The host's side.
     int WizardCount() const;
     Intf<IOTAWizard> Wizard(int index) const;
@@ -66,6 +72,7 @@ private:
     TNotifierList<IOTAIDENotifier> notifiers_;
     std::vector<Intf<IOTAWizard>> wizards_;         // nil where removed
     Intf<IOTAEnvironmentOptions> options_;
+    std::vector<std::string> messages_;
 };
 
 }  // namespace qv

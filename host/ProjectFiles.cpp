@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qv {
@@ -418,12 +419,11 @@ ProjectGroupDescription ParseProjectGroupSource(std::string_view text, const std
 }
 
 std::string ReadProjectFileText(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EProjectFileError(fileName, 0, std::string("cannot open the file (") + std::strerror(errno) + ")");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw EProjectFileError(fileName, 0, "cannot read the file");
-    return content.str();
+    try {
+        return ReadFileBytes(fileName);
+    } catch (const EFOpenError& e) {
+        throw EProjectFileError(fileName, 0, "cannot open the file (" + e.Reason + ")");
+    }
 }
 
 namespace {

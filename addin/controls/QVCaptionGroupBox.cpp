@@ -118,7 +118,9 @@ void TQVCaptionGroupBox::ValidateInsert(TComponent* component) {
 
 void TQVCaptionGroupBox::Notification(TComponent* component, TOperation operation) {
     TCustomGroupBox::Notification(component, operation);
-    if (operation == TOperation::opInsert && component != this) ValidateInsert(component);
+    // The owner passes on the insertions among its components too: only the
+    // box's own components are checked.
+    if (operation == TOperation::opInsert && component != this && component->Owner() == this) ValidateInsert(component);
     if (operation == TOperation::opRemove && component == captionControl_) captionControl_ = nullptr;
 }
 

@@ -121,7 +121,7 @@ TCustomForm* GetAppBuilder();
 // A handle of the add-in's own library, for its resources.
 void* AddinModule();
 
-// Unit start and end, run when the library loads and unloads.
+// Unit start and end (StartUnits, and the unloading of the library).
 void QVExpert_Initialization();
 void QVExpert_Finalization();
 

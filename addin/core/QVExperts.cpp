@@ -66,8 +66,11 @@ static void TerminateWizard() {
 extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices* services, qv::TWizardRegisterProc,
                                qv::TWizardTerminateProc* terminate) {
     using namespace qv;
-    if (!UnitInitializationError().empty())
-        throw Exception("Quorvel could not start: " + UnitInitializationError());
+    try {
+        StartUnits();
+    } catch (const std::exception& e) {
+        throw Exception(std::string("Quorvel could not start: ") + e.what());
+    }
     BorlandIDEServices = Intf<IBorlandIDEServices>(services);
     Intf<IOTAWizard> wizard(new TQVExperts());
     Intf<IOTAWizardServices> wizardServices = Supports<IOTAWizardServices>(BorlandIDEServices);

@@ -1,6 +1,7 @@
-// Start-up and shut-down of the add-in's units.  Loading the library runs
-// each unit's initialisation in this order; unloading runs the
-// finalisations in reverse.  Each expert unit adds its line in its place.
+// Start-up and shut-down of the add-in's units.  StartUnits runs each
+// unit's initialisation in this order; unloading the library runs the
+// finalisations of the started units in reverse.  Each expert unit adds its
+// line in its place.
 #include "addin/core/QVUnits.h"
 
 #include <exception>
@@ -8,6 +9,9 @@
 #include "addin/core/QVExpert.h"
 #include "addin/core/QVOTALib.h"
 #include "addin/core/QVSplash.h"
+#include "addin/correction/QVCorProp.h"
+#include "addin/enhancements/QVEditorEnh.h"
+#include "addin/naming/QVPrefix.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/sourcetools/QVQuotedStr.h"
 
@@ -21,30 +25,31 @@ struct TUnitStep {
 static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
+    {&QVPrefix_Initialization, &QVPrefix_Finalization},
+    {&QVEditorEnh_Initialization, &QVEditorEnh_Finalization},
+    {&QVCorProp_Initialization, &QVCorProp_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
     {nullptr, &QVOTALib_Finalization},
 };
 
 static int UnitsStarted = 0;
-static std::string InitError;
-
-const std::string& UnitInitializationError() { return InitError; }
+static bool Started = false;
 
 static void FinalizeUnits();
 
-// An exception must not leave the loader: it is kept and reported by the
-// entry, and the units already started are finalised again.
-__attribute__((constructor)) static void InitializeUnits() {
+void StartUnits() {
+    if (Started) return;
     try {
         for (const TUnitStep& step : UnitOrder) {
             if (step.Initialization) step.Initialization();
             ++UnitsStarted;
         }
-    } catch (const std::exception& e) {
-        InitError = e.what();
+    } catch (...) {
         FinalizeUnits();
+        throw;
     }
+    Started = true;
 }
 
 __attribute__((destructor)) static void FinalizeUnits() {
@@ -56,6 +61,7 @@ __attribute__((destructor)) static void FinalizeUnits() {
         } catch (const std::exception&) {
         }
     }
+    Started = false;
 }
 
 }  // namespace qv

@@ -5,9 +5,12 @@
 
 namespace qv {
 
-// The message of the exception that stopped the units' initialisation when
-// the library was loaded; empty when all started.  The library's entry
-// refuses to start when it is set.
-const std::string& UnitInitializationError();
+// Starts the units in the order of the unit list, once per load of the
+// library: the library's entry calls it, and so does a library built on
+// the add-in before it registers experts of its own.  Runs only after
+// every static object of the library exists.  When a unit fails, the units
+// already started are finalised again and the exception is rethrown; the
+// next call tries again.
+void StartUnits();
 
 }  // namespace qv

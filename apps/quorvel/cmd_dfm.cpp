@@ -1,10 +1,17 @@
-// quorvel dfm: converts form files between the text and the binary format,
-// prints their component tree, and reads one property of a live form.
+// quorvel dfm: converts form files between the text and the binary format
+// (one to standard output or a file, several in place with backups), prints
+// their component tree, and reads one property of a live form.
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
 
 #include "apps/quorvel/Commands.h"
+#include "apps/quorvel/Input.h"
+#include "host/HostEditor.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/FormLoader.h"
 #include "platform/rtl/Streams.h"
@@ -15,8 +22,6 @@
 namespace quorvel {
 
 namespace {
-
-const char* const kUsage = "dfm FILE [--to text|binary] [-o OUT] | dfm --tree FILE | dfm --get PATH FILE";
 
 const qv::TFormNode* FindNode(const qv::TFormNode& node, const std::string& name) {
     if (qv::SameText(node.Name, name)) return &node;
@@ -134,62 +139,66 @@ void PrintTree(std::ostream& out, const qv::TFormNode& node, int level) {
     for (const qv::TFormNode& child : node.Children) PrintTree(out, child, level + 1);
 }
 
-int RunDfm(CommandContext& ctx) {
-    std::string file, outFile, getPath;
-    bool tree = false, get = false;
-    qv::TFormFormat format = qv::TFormFormat::Text;
-    const auto& args = ctx.Args;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--tree") {
-            tree = true;
-        } else if (a == "--get") {
-            if (i + 1 >= args.size()) return UsageError(ctx, "--get needs a property path", kUsage);
-            get = true;
-            getPath = args[++i];
-        } else if (a == "--to" || a.rfind("--to=", 0) == 0) {
-            std::string v;
-            if (a == "--to") {
-                if (i + 1 >= args.size()) return UsageError(ctx, "--to needs text or binary", kUsage);
-                v = args[++i];
-            } else {
-                v = a.substr(5);
-            }
-            if (v == "text") format = qv::TFormFormat::Text;
-            else if (v == "binary") format = qv::TFormFormat::Binary;
-            else return UsageError(ctx, "--to takes text or binary, not '" + v + "'", kUsage);
-        } else if (a == "-o") {
-            if (i + 1 >= args.size()) return UsageError(ctx, "-o needs a file name", kUsage);
-            outFile = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            return UsageError(ctx, "unknown option " + a, kUsage);
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            return UsageError(ctx, "more than one input file", kUsage);
-        }
-    }
-    if (file.empty()) return UsageError(ctx, "no form file given", kUsage);
-    if (tree && !outFile.empty()) return UsageError(ctx, "--tree prints to standard output; -o does not apply", kUsage);
-    if (get && (tree || !outFile.empty()))
-        return UsageError(ctx, "--get prints one value; --tree and -o do not apply", kUsage);
+struct DfmOptions {
+    std::string OutFile, GetPath, To;
+    bool Tree = false, InPlace = false;
+    std::vector<std::string> Files;
+};
+
+// The same file, as far as the file system can tell.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+int RunDfm(CommandContext& ctx, const DfmOptions& opt) {
+    const bool get = !opt.GetPath.empty();
+    const qv::TFormFormat format = opt.To == "binary" ? qv::TFormFormat::Binary : qv::TFormFormat::Text;
+    if (opt.Files.empty()) return UsageError(ctx, "no form file given");
+    if (opt.Files.size() > 1 && !opt.InPlace) return UsageError(ctx, "more than one input file");
+    if (opt.Tree && !opt.OutFile.empty()) return UsageError(ctx, "--tree prints to standard output; -o does not apply");
+    if (get && (opt.Tree || !opt.OutFile.empty()))
+        return UsageError(ctx, "--get prints one value; --tree and -o do not apply");
+    if (opt.InPlace && (opt.Tree || get || !opt.OutFile.empty()))
+        return UsageError(ctx, "--in-place rewrites each FILE; --tree, --get and -o do not apply");
+    if (opt.InPlace && opt.To.empty()) return UsageError(ctx, "--in-place needs --to text or --to binary");
+    for (const std::string& file : opt.Files)
+        if (IsStandardInput(file) && (opt.InPlace || get))
+            return UsageError(ctx, std::string(get ? "--get" : "--in-place") + " needs a form file, not -");
     if (get) {
+        const std::string& getPath = opt.GetPath;
         size_t dot = getPath.find('.');
         if (dot == std::string::npos || dot + 1 >= getPath.size() || getPath.back() == '.')
-            return UsageError(ctx, "'" + getPath + "' is not a property path: write Component.Property, or .Property for the form", kUsage);
-        *ctx.Out << GetValue(getPath, file) << "\n";
+            return UsageError(ctx, "'" + getPath + "' is not a property path: write Component.Property, or .Property for the form");
+        *ctx.Out << GetValue(getPath, opt.Files[0]) << "\n";
         return 0;
     }
-
-    qv::TFormDocument doc = qv::ReadFormFile(file);
-    if (tree) {
+    auto read = [](const std::string& file) {
+        return IsStandardInput(file) ? qv::ReadForm(ReadInput(file), InputName(file)) : qv::ReadFormFile(file);
+    };
+    if (opt.InPlace) {
+        // Every file must read before any is written.
+        std::vector<std::string> converted;
+        for (const std::string& file : opt.Files) converted.push_back(qv::WriteForm(read(file), format));
+        for (size_t i = 0; i < opt.Files.size(); ++i) qv::SaveWithBackup(opt.Files[i], converted[i]);
+        return 0;
+    }
+    const std::string& file = opt.Files[0];
+    qv::TFormDocument doc = read(file);
+    if (opt.Tree) {
         PrintTree(*ctx.Out, doc.Root, 0);
         for (const qv::TFormNode& more : doc.MoreRoots) PrintTree(*ctx.Out, more, 0);
         return 0;
     }
-    if (!outFile.empty()) {
-        qv::WriteFormFileAtomic(outFile, doc, format);
+    if (!opt.OutFile.empty()) {
+        // Written over its own input, the file keeps its backup as the IDE's converter does.
+        if (!IsStandardInput(file) && SameFile(file, opt.OutFile)) qv::SaveWithBackup(opt.OutFile, qv::WriteForm(doc, format));
+        else qv::WriteFormFileAtomic(opt.OutFile, doc, format);
         return 0;
+    }
+    if (format == qv::TFormFormat::Binary && ctx.Out == &std::cout && ::isatty(STDOUT_FILENO)) {
+        *ctx.Err << "quorvel: a binary form is not written to a terminal: give -o FILE or redirect the output\n";
+        return 1;
     }
     std::string bytes = qv::WriteForm(doc, format);
     ctx.Out->write(bytes.data(), std::streamsize(bytes.size()));
@@ -197,11 +206,44 @@ int RunDfm(CommandContext& ctx) {
     return 0;
 }
 
+CommandRun SetupDfm(CLI::App& app) {
+    auto opt = std::make_shared<DfmOptions>();
+    NeedsValue(app.add_option("--to", opt->To, "the format to write (text when not given)"), "text or binary")
+        ->type_name("text|binary")
+        ->check(ValueCheck(
+            [](const std::string& v) -> std::string {
+                return v == "text" || v == "binary" ? "" : "takes text or binary, not '" + v + "'";
+            },
+            "text|binary"));
+    NeedsValue(app.add_option("-o", opt->OutFile, "write the form to OUT (a backup is kept when OUT is FILE)"),
+               "a file name")
+        ->type_name("OUT");
+    app.add_flag("--in-place", opt->InPlace, "rewrite each FILE, its old content kept as .~dfm");
+    app.add_flag("--tree", opt->Tree, "print the component tree: Name: TClass, two blanks a level");
+    NeedsValue(app.add_option("--get", opt->GetPath, "print one property: Button1.Font.Size, .Caption"),
+               "a property path")
+        ->type_name("PATH");
+    app.add_option("FILE", opt->Files, "form files (text or binary); - for standard input")->type_name("FILE");
+    return [opt](CommandContext& ctx) { return RunDfm(ctx, *opt); };
+}
+
 }  // namespace
 
-QV_COMMAND("dfm", kUsage,
-           "Converts a form file (text or binary) to text or binary, prints its component tree, or prints the value "
-           "of one property",
-           RunDfm);
+QV_COMMAND("dfm",
+           "dfm FILE [--to text|binary] [-o OUT]\n"
+           "       quorvel dfm --to text|binary --in-place FILE...\n"
+           "       quorvel dfm --tree FILE | quorvel dfm --get PATH FILE",
+           "convert form files between text and binary, print their tree or one property",
+           "Reads a Delphi form file, text or binary (- reads standard input), and writes it in the format of "
+           "--to (text when not given) to standard output or to OUT; a binary form is not written to a "
+           "terminal.  With --in-place every FILE is converted and rewritten, its previous content kept as "
+           "the IDE's backup (Form1.~dfm), as the IDE's own form converter does; nothing is written unless "
+           "every FILE reads.\n\n"
+           "--tree prints the component tree; --get prints one property of the live form, read by name as "
+           "the add-in reads it.  See docs/form-files.md and docs/components.md.",
+           nullptr,
+           "quorvel dfm Form1.dfm --to binary -o Form1.bin\nquorvel dfm --to text --in-place *.dfm\n"
+           "quorvel dfm --get Button1.Caption Form1.dfm",
+           SetupDfm);
 
 }  // namespace quorvel

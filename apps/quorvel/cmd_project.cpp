@@ -15,8 +15,6 @@
 namespace quorvel {
 namespace {
 
-const char* const kUsage = "project FILE";
-
 std::string Indent(int level) { return std::string(size_t(level) * 2, ' '); }
 
 std::string BaseName(const std::string& path) {
@@ -60,19 +58,19 @@ void PrintProject(std::ostream& out, qv::IOTAProject& project, int level) {
     }
 }
 
-int RunProject(CommandContext& ctx) {
-    if (ctx.Args.size() != 1) return UsageError(ctx, "project needs one FILE", kUsage);
+int RunProject(CommandContext& ctx, const std::vector<std::string>& files) {
+    if (files.size() != 1) return UsageError(ctx, "project needs one FILE");
     HostSession session(ctx);
     qv::THostModuleServices& modules = session.Host().Modules();
     qv::Intf<qv::IOTAModule> module;
     try {
-        module = modules.OpenModule(ctx.Args[0]);
+        module = modules.OpenModule(files[0]);
     } catch (const qv::Exception& e) {
         *ctx.Err << "quorvel: " << e.what() << "\n";
         return 1;
     }
     if (!module) {
-        *ctx.Err << "quorvel: opening " << ctx.Args[0] << " was cancelled\n";
+        *ctx.Err << "quorvel: opening " << files[0] << " was cancelled\n";
         return 1;
     }
     std::ostream& out = *ctx.Out;
@@ -90,9 +88,18 @@ int RunProject(CommandContext& ctx) {
     return 0;
 }
 
+CommandRun SetupProject(CLI::App& app) {
+    auto files = std::make_shared<std::vector<std::string>>();
+    app.add_option("FILE", *files, "a project group, project, package or unit")->type_name("FILE");
+    return [files](CommandContext& ctx) { return RunProject(ctx, *files); };
+}
+
 }  // namespace
 
-QV_COMMAND("project", kUsage, "list a project group, project, package or unit as the project manager shows it",
-           RunProject);
+QV_COMMAND("project", "project FILE", "list a project group, project, package or unit as the project manager shows it",
+           "Opens FILE (.bpg, .dpr, .dpk or a unit) in the headless IDE and prints what the project manager "
+           "shows, one entry a line: the name, a tab and the full file name, two blanks of indent per level, "
+           "and {FormName} after a unit that has a form.  See docs/projects.md.",
+           nullptr, "quorvel project examples/Demo.bpg", SetupProject);
 
 }  // namespace quorvel

@@ -3,8 +3,6 @@
 // add-in's "QuotedStr Expert" command runs on it and the unit's text is
 // printed.  Without --column the whole input is one stream block; with it,
 // a column block over columns FIRST to LAST of every line.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +11,8 @@
 
 #include "apps/quorvel/Commands.h"
 #include "apps/quorvel/HostSession.h"
+#include "apps/quorvel/Input.h"
+#include "apps/quorvel/ScratchFolder.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostModules.h"
@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kUsage = "quote [--column FIRST-LAST]";
 const char* const kCommandPath = "Quorvel/QuotedStr Expert";
 
 struct ColumnRange {
@@ -45,31 +44,6 @@ bool ParseColumns(const std::string& text, ColumnRange& range) {
     return number(text.substr(0, dash), range.First) && number(text.substr(dash + 1), range.Last) &&
            range.First < range.Last;
 }
-
-// A folder of its own for the scratch unit, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-quote-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw qv::Exception("cannot make a scratch folder in " + fs::temp_directory_path().string());
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path Write(const std::string& name, const std::string& text) const {
-        const fs::path file = path_ / name;
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-        out.close();
-        if (!out) throw qv::Exception("cannot write " + file.string());
-        return file;
-    }
-
-private:
-    fs::path path_;
-};
 
 // Keeps the error that ended the command; the command asks nothing else.
 class CommandErrors : public qv::IDialogDriver {
@@ -93,31 +67,25 @@ std::string FinalLineEnd(const std::string& text) {
     return "";
 }
 
-int RunQuote(CommandContext& ctx) {
-    bool column = false;
-    ColumnRange columns;
-    for (size_t i = 0; i < ctx.Args.size(); ++i) {
-        std::string arg = ctx.Args[i], value;
-        if (arg == "--column") {
-            if (i + 1 >= ctx.Args.size()) return UsageError(ctx, "--column needs FIRST-LAST", kUsage);
-            value = ctx.Args[++i];
-        } else if (arg.rfind("--column=", 0) == 0) {
-            value = arg.substr(9);
-        } else {
-            return UsageError(ctx, "unknown argument '" + arg + "'", kUsage);
-        }
-        if (column) return UsageError(ctx, "--column is given twice", kUsage);
-        if (!ParseColumns(value, columns)) {
-            *ctx.Err << "quorvel: --column '" << value
-                     << "' is not FIRST-LAST (two column numbers counted from 1, FIRST before LAST, at most 32767)\n";
-            return 1;
-        }
-        column = true;
-    }
+struct QuoteOptions {
+    std::string Columns;
+    std::vector<std::string> Inputs;
+};
 
-    std::ostringstream read;
-    read << std::cin.rdbuf();
-    const std::string input = read.str();
+int RunQuote(CommandContext& ctx, const QuoteOptions& opt) {
+    for (const std::string& arg : opt.Inputs)
+        if (!IsStandardInput(arg)) return UsageError(ctx, "unknown argument '" + arg + "'");
+    const bool column = !opt.Columns.empty();
+    ColumnRange columns;
+    if (column) ParseColumns(opt.Columns, columns);  // checked while parsing
+
+    std::string input;
+    try {
+        input = ReadInput("-");
+    } catch (const std::exception& e) {
+        *ctx.Err << "quorvel: " << e.what() << "\n";
+        return 1;
+    }
     if (qv::Trim(input).empty()) {
         *ctx.Err << "quorvel: the input holds nothing but blanks; there is nothing to quote\n";
         return 1;
@@ -179,10 +147,30 @@ int RunQuote(CommandContext& ctx) {
     }
 }
 
+CommandRun SetupQuote(CLI::App& app) {
+    auto opt = std::make_shared<QuoteOptions>();
+    NeedsValue(app.add_option("--column", opt->Columns, "quote a column block over columns FIRST to LAST"), "FIRST-LAST")
+        ->type_name("FIRST-LAST")
+        ->check(ValueCheck(
+            [](const std::string& value) -> std::string {
+                ColumnRange range;
+                if (ParseColumns(value, range)) return "";
+                return "'" + value +
+                       "' is not FIRST-LAST (two column numbers counted from 1, FIRST before LAST, at most 32767)";
+            },
+            "FIRST-LAST"));
+    app.add_option("INPUT", opt->Inputs, "standard input, which quote always reads")->type_name("-");
+    return [opt](CommandContext& ctx) { return RunQuote(ctx, *opt); };
+}
+
 }  // namespace
 
-QV_COMMAND("quote", kUsage,
-           "make every line of standard input a quoted Pascal string with the add-in's QuotedStr Expert",
-           RunQuote);
+QV_COMMAND("quote", "quote [--column FIRST-LAST] [-]",
+           "make every line of standard input a quoted Pascal string with the QuotedStr Expert",
+           "Reads standard input (with or without -), makes it the selected block of a scratch unit in the "
+           "headless IDE, runs the add-in's QuotedStr Expert on it and prints the unit's text.  Without --column "
+           "the whole input is one stream block; with it, a column block over columns FIRST to LAST of every "
+           "line.  See docs/quote.md.",
+           nullptr, "quorvel quote < Messages.txt\nquorvel quote --column 5-20 < Unit1.pas", SetupQuote);
 
 }  // namespace quorvel

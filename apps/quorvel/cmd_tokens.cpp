@@ -1,31 +1,13 @@
 // quorvel tokens [--text] FILE: the tokens of a Pascal file, one line each.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <string>
 
 #include "apps/quorvel/Commands.h"
+#include "apps/quorvel/Input.h"
 #include "addin/sourcetools/QVPasParser.h"
 
 namespace quorvel {
 namespace {
-
-const char* const kUsage = "tokens [--text] FILE";
-
-// Reads the whole file; false (with errno set) when it cannot be read.
-bool ReadBytes(const std::string& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) errno = readErrno;
-    return !failed;
-}
 
 void AppendEscaped(std::string& out, std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -47,20 +29,21 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-int RunTokens(CommandContext& ctx) {
-    bool withText = false;
-    std::string path;
-    for (const std::string& arg : ctx.Args) {
-        if (arg == "--text") withText = true;
-        else if (arg.size() > 1 && arg[0] == '-') return UsageError(ctx, "unknown option " + arg, kUsage);
-        else if (path.empty()) path = arg;
-        else return UsageError(ctx, "tokens reads one file", kUsage);
-    }
-    if (path.empty()) return UsageError(ctx, "tokens needs a file name", kUsage);
+struct TokensOptions {
+    bool WithText = false;
+    bool AssumePascal = false;
+    std::vector<std::string> Files;
+};
 
-    std::string text;
-    if (!ReadBytes(path, text)) {
-        *ctx.Err << "quorvel: cannot read " << path << ": " << std::strerror(errno) << "\n";
+int RunTokens(CommandContext& ctx, const TokensOptions& opt) {
+    if (opt.Files.empty()) return UsageError(ctx, "tokens needs a file name");
+    if (opt.Files.size() > 1) return UsageError(ctx, "tokens reads one file");
+    const std::string& path = opt.Files[0];
+    const bool withText = opt.WithText;
+    const std::string text = ReadInput(path);
+    if (!opt.AssumePascal && !IsStandardInput(path) && !IsPascalSourceName(path)) {
+        *ctx.Err << "quorvel: " << path << ": not a Pascal source (" << PascalExtensionList()
+                 << "); --assume-pascal reads it anyway\n";
         return 1;
     }
     // The string's own terminating NUL ends the text when the file holds none.
@@ -87,9 +70,23 @@ int RunTokens(CommandContext& ctx) {
     return ctx.Out->good() ? 0 : 1;
 }
 
+CommandRun SetupTokens(CLI::App& app) {
+    auto opt = std::make_shared<TokensOptions>();
+    app.add_flag("--text", opt->WithText, "add each token's text, escaped, as a fifth column");
+    app.add_flag("--assume-pascal", opt->AssumePascal, "read FILE as Pascal whatever its extension");
+    app.add_option("FILE", opt->Files, "the file; - for standard input")->type_name("FILE");
+    return [opt](CommandContext& ctx) { return RunTokens(ctx, *opt); };
+}
+
 }  // namespace
 
-QV_COMMAND("tokens", kUsage, "prints the Pascal tokens of FILE: kind, start, length, line (--text: and text)",
-           RunTokens);
+QV_COMMAND("tokens", "tokens [--text] FILE [--assume-pascal]",
+           "print the Pascal tokens of FILE: kind, start, length, line",
+           "Prints the tokens of a Pascal source as the add-in's tokenizer reads them, one a line: the kind, "
+           "the byte offset, the length and the line (counted from 1), separated by tabs, and with --text the "
+           "token's text with \\r, \\n, \\t, \\\\ and \\xHH escapes.  The list ends with tkEndOfText.\n\n"
+           "FILE is a Pascal source (.pas, .pp, .p, .lpr, .dpr, .dpk, .inc), any file with --assume-pascal, "
+           "or - for standard input.  See docs/tokens.md.",
+           nullptr, "quorvel tokens --text Unit1.pas\ncat Unit1.pas | quorvel tokens -", SetupTokens);
 
 }  // namespace quorvel

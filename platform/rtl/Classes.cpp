@@ -104,7 +104,11 @@ void TComponent::RemoveFreeNotification(TComponent* c) {
     c->freeNotifies_.erase(std::remove(c->freeNotifies_.begin(), c->freeNotifies_.end(), this), c->freeNotifies_.end());
 }
 
-void TComponent::Notification(TComponent*, TOperation) {}
+void TComponent::Notification(TComponent* component, TOperation operation) {
+    // Components inserted or removed while the notice goes round are
+    // skipped or seen once; none is told after it left.
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->Notification(component, operation);
+}
 
 QV_CLASS_IMPL(TFreeWatch, TComponent)
 

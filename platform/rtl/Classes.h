@@ -56,7 +56,9 @@ public:
 
 protected:
     // Called on the owner when a component is inserted or removed, and on
-    // every component that asked FreeNotification when one is freed.
+    // every component that asked FreeNotification when one is freed.  The
+    // owner passes it on to each component it owns, so every component of
+    // the same owner hears of an insertion or removal; overrides call it.
     virtual void Notification(TComponent* component, TOperation operation);
 
 private:
@@ -80,6 +82,9 @@ private:
     TComponent* target_ = nullptr;
 };
 
+// A component pointer that turns nil when the component is freed, whoever
+// owns it: what every published reference to another component is.  It
+// reads and assigns as a plain pointer.
 template <class T>
 class TComponentPtr {
 public:
@@ -99,7 +104,11 @@ public:
     }
     T* get() const { return watch_ ? static_cast<T*>(watch_->Target()) : nullptr; }
     T* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    operator T*() const { return get(); }
+    TComponentPtr& operator=(T* target) {
+        reset(target);
+        return *this;
+    }
 
 private:
     TFreeWatch* watch_ = nullptr;

@@ -554,7 +554,7 @@ void TRegistryStore::Save() {
         }
     }
     try {
-        WriteFileAtomic(fileName_, ExportAll(), true);
+        WriteFileAtomic(fileName_, ExportAll(), wfCreateFolders);
     } catch (const EFOpenError& e) {
         throw ERegistryException("Cannot save registry file \"" + fileName_ + "\": " + e.what());
     }

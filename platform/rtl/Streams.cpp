@@ -1,6 +1,8 @@
 #include "platform/rtl/Streams.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,13 @@ QV_CLASS_IMPL(TStringStream, TMemoryStream)
 QV_CLASS_IMPL(TFileStream, TStream)
 
 EFOpenError::EFOpenError(const std::string& fileName, const std::string& reason)
-    : EStreamError("Cannot open file \"" + fileName + "\". " + reason), FileName(fileName) {}
+    : EStreamError("Cannot open file \"" + fileName + "\". " + reason), FileName(fileName), Reason(reason) {}
+
+EFOpenError::EFOpenError(const std::string& message, const std::string& fileName, const std::string& reason, int)
+    : EStreamError(message), FileName(fileName), Reason(reason) {}
+
+EFWriteError::EFWriteError(const std::string& fileName, const std::string& reason)
+    : EFOpenError("Cannot write file \"" + fileName + "\". " + reason, fileName, reason, 0) {}
 
 static std::string ErrnoText(int err) { return std::strerror(err); }
 
@@ -133,6 +141,7 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_
     else if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
     else flags = O_RDONLY;
     fd_ = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (flags & O_ACCMODE) != O_RDONLY) throw EFWriteError(fileName, ErrnoText(errno));
     if (fd_ < 0) throw EFOpenError(fileName, ErrnoText(errno));
 }
 
@@ -171,39 +180,74 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 // ---------------------------------------------------------------------------
-bool TryReadFileBytes(const std::string& fileName, std::string& content) {
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return false;
-        throw EFOpenError(fileName, ErrnoText(errno));
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw EFOpenError(fileName, "It is a folder.");
-    }
+// What a path names when it is not a regular file, for the messages.
+static std::string KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+static std::string SizeText(int64_t bytes) {
+    if (bytes >= (int64_t(1) << 20) && bytes % (int64_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Reads fd to its end, failing once more than limit bytes arrive.
+static std::string ReadDescriptor(int fd, const std::string& name, int64_t limit, bool isFile) {
     std::string out;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            throw EFOpenError(fileName, ErrnoText(err));
+            if (isFile) throw EFOpenError(name, ErrnoText(errno));
+            throw EStreamError("Cannot read " + name + ": " + ErrnoText(errno));
         }
         if (n == 0) break;
+        if (int64_t(out.size()) + n > limit) {
+            if (isFile) throw EFOpenError(name, "It is longer than the " + SizeText(limit) + " a file may have.");
+            throw EStreamError("Cannot read " + name + ": it is longer than the " + SizeText(limit) + " it may have");
+        }
         out.append(buffer, size_t(n));
     }
-    ::close(fd);
-    content = std::move(out);
+    return out;
+}
+
+bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t limit) {
+    // Non-blocking, so that a named pipe without a writer cannot stall the open.
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        throw EFOpenError(fileName, ErrnoText(errno));
+    }
+    struct FdCloser {
+        int Fd;
+        ~FdCloser() { ::close(Fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw EFOpenError(fileName, ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) throw EFOpenError(fileName, "It is " + KindOfFile(st.st_mode) + ", not a regular file.");
+    if (int64_t(st.st_size) > limit)
+        throw EFOpenError(fileName, "It is longer than the " + SizeText(limit) + " a file may have.");
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    content = ReadDescriptor(fd, fileName, limit, true);
     return true;
 }
 
-std::string ReadFileBytes(const std::string& fileName) {
+std::string ReadFileBytes(const std::string& fileName, int64_t limit) {
     std::string content;
-    if (!TryReadFileBytes(fileName, content)) throw EFOpenError(fileName, ErrnoText(ENOENT));
+    if (!TryReadFileBytes(fileName, content, limit)) throw EFOpenError(fileName, ErrnoText(ENOENT));
     return content;
+}
+
+std::string ReadStandardInput(int64_t limit) { return ReadDescriptor(STDIN_FILENO, "standard input", limit, false); }
+
+std::string ReadInputBytes(const std::string& name, int64_t limit) {
+    return name == "-" ? ReadStandardInput(limit) : ReadFileBytes(name, limit);
 }
 
 static std::string FolderOf(const std::string& path) {
@@ -217,7 +261,7 @@ static void MakeFolders(const std::string& folder) {
     struct stat st;
     if (::stat(folder.c_str(), &st) == 0) return;
     MakeFolders(FolderOf(folder));
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) throw EFOpenError(folder, ErrnoText(errno));
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) throw EFWriteError(folder, ErrnoText(errno));
 }
 
 // The file a write to `path` must replace: the final target of a symbolic link.
@@ -232,27 +276,66 @@ static std::string ResolveTarget(const std::string& path) {
         std::string link(buf, size_t(n));
         current = link[0] == '/' ? link : FolderOf(current) + "/" + link;
     }
-    throw EFOpenError(path, "Too many levels of symbolic links.");
+    throw EFWriteError(path, "Too many levels of symbolic links.");
 }
 
-void WriteFileAtomic(const std::string& fileName, std::string_view content, bool createFolders) {
-    std::string target = ResolveTarget(fileName);
+static std::string BaseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files of earlier writes to the same file that never reached their
+// rename (the writer was killed).  A writer holds a lock on its temporary file
+// while it lives, so one that can be locked here has no writer any more.
+static void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string path = folder + "/" + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+void WriteFileAtomic(const std::string& fileName, std::string_view content, unsigned flags) {
+    // A backup replaces whatever stands at its name, a link included; any
+    // other write goes to the file a link points at.
+    std::string target = (flags & wfReplaceLink) ? fileName : ResolveTarget(fileName);
     std::string folder = FolderOf(target);
-    if (createFolders) MakeFolders(folder);
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::string temp = (folder == "." && target.find('/') == std::string::npos ? std::string() : folder + "/") +
-                       "." + base + ".tmp-XXXXXX";
+    if (flags & wfCreateFolders) MakeFolders(folder);
+    struct stat st;
+    const bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode) && !((flags & wfReplaceLink) && S_ISLNK(st.st_mode)))
+        throw EFWriteError(fileName, "It is " + KindOfFile(st.st_mode) + ", not a regular file.");
+    // A file without any write permission is read-only for everyone, the
+    // super-user included: the rename would otherwise replace it regardless.
+    if (exists && S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        throw EFWriteError(fileName, "It is read-only.");
+    const std::string prefix = "." + BaseName(target) + ".tmp-";
+    RemoveStaleTemporaries(folder, prefix);
+    std::string temp = (target.find('/') == std::string::npos ? std::string() : folder + "/") + prefix + "XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw EFOpenError(fileName, ErrnoText(errno));
+    if (fd < 0) throw EFWriteError(fileName, ErrnoText(errno));
+    ::flock(fd, LOCK_EX);  // marks the temporary file as in use (see RemoveStaleTemporaries)
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(temp.c_str());
-        throw EFOpenError(fileName, ErrnoText(err));
+        throw EFWriteError(fileName, ErrnoText(err));
     };
-    struct stat st;
-    mode_t mode = 0666;
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    else {
+    mode_t mode;
+    if (exists && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+        // The owner and group stay where the process may keep them (as the
+        // super-user, or a group the user belongs to).
+        if (st.st_uid != ::geteuid()) (void)::fchown(fd, st.st_uid, uid_t(-1));
+        if (st.st_gid != ::getegid()) (void)::fchown(fd, uid_t(-1), st.st_gid);
+    } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
@@ -266,16 +349,8 @@ void WriteFileAtomic(const std::string& fileName, std::string_view content, bool
         done += size_t(n);
     }
     if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw EFOpenError(fileName, ErrnoText(err));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw EFOpenError(fileName, ErrnoText(err));
-    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+    if (::close(fd) != 0) throw EFWriteError(fileName, ErrnoText(errno));
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

@@ -12,11 +12,20 @@
 namespace qv {
 
 class EStreamError : public Exception { using Exception::Exception; };
-// A file that cannot be opened; the message names the file and the reason.
+// A file that cannot be opened or read; the message names the file and the reason.
 class EFOpenError : public EStreamError {
 public:
     EFOpenError(const std::string& fileName, const std::string& reason);
     std::string FileName;
+    std::string Reason;  // the message without the file's name ("It is a folder, ...")
+
+protected:
+    EFOpenError(const std::string& message, const std::string& fileName, const std::string& reason, int);
+};
+// A file that cannot be written ("Cannot write file ..."); caught as an EFOpenError too.
+class EFWriteError : public EFOpenError {
+public:
+    EFWriteError(const std::string& fileName, const std::string& reason);
 };
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -103,16 +112,34 @@ private:
     int fd_ = -1;
 };
 
-// The whole content of a file; EFOpenError when it cannot be read.
-std::string ReadFileBytes(const std::string& fileName);
+// The most any reader takes from one file or from standard input.
+inline constexpr int64_t kMaxReadSize = int64_t(256) << 20;
+
+// The whole content of a file; EFOpenError when it cannot be read.  Only a
+// regular file (or a symbolic link to one) is read: a folder, device, FIFO
+// or socket is refused without reading, and so is a file longer than limit.
+std::string ReadFileBytes(const std::string& fileName, int64_t limit = kMaxReadSize);
 // True and the content when the file exists; false when it does not exist
-// (any other failure raises EFOpenError).
-bool TryReadFileBytes(const std::string& fileName, std::string& content);
+// (any other failure raises EFOpenError, with the rules of ReadFileBytes).
+bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t limit = kMaxReadSize);
+// Everything on standard input, up to limit bytes (EFOpenError naming
+// "standard input" beyond that, or when it cannot be read).
+std::string ReadStandardInput(int64_t limit = kMaxReadSize);
+// The input a command names: "-" is standard input, anything else a file
+// read by ReadFileBytes.
+std::string ReadInputBytes(const std::string& name, int64_t limit = kMaxReadSize);
+enum TWriteFlags : unsigned {
+    wfCreateFolders = 1,  // missing parent folders are made
+    wfReplaceLink = 2,    // a symbolic link at fileName is replaced itself, not written through
+};
 // Replaces the file's content atomically: writes a temporary file in the
 // same folder, flushes it to disk, renames it over the file and syncs the
-// folder.  The permissions of an existing file are kept, a symbolic link is
-// followed (its target is replaced); with createFolders, missing parent
-// folders are made.  EFOpenError on failure, with the old file left as it was.
-void WriteFileAtomic(const std::string& fileName, std::string_view content, bool createFolders = false);
+// folder.  The permissions of an existing file are kept, and its owner and
+// group where the process may set them; a symbolic link is followed (its
+// target is replaced) unless wfReplaceLink.  A target that is not a regular
+// file, or is read-only, is refused; temporary files left by an interrupted
+// earlier write to the same file are removed.  EFWriteError on failure, with
+// the old file left as it was.
+void WriteFileAtomic(const std::string& fileName, std::string_view content, unsigned flags = 0);
 
 }  // namespace qv

@@ -293,17 +293,12 @@ std::string WriteForm(const TFormDocument& doc, TFormFormat format) {
 }
 
 TFormDocument ReadFormFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EFormFileError(path + ": cannot open file: " + std::strerror(errno), path);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) throw EFormFileError(path + ": cannot read file", path);
-    if (size_t(size) > kMaxFormFileSize)
-        throw EFormFileError(path + ": file too large for a form file (" + IntToStr(int64_t(size)) + " bytes)",
-                             path);
-    std::string bytes(size_t(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) throw EFormFileError(path + ": cannot read file", path);
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path, int64_t(kMaxFormFileSize));
+    } catch (const EFOpenError& e) {
+        throw EFormFileError(path + ": cannot open file: " + e.Reason, path);
+    }
     return ReadForm(bytes, path);
 }
 

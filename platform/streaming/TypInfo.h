@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/System.h"
 
 namespace qv {
@@ -366,6 +367,12 @@ public:
     TPublisher& Field(const char* name, T B::*member) {
         return Add<T>(name, [member](TObject* o) -> T { return static_cast<C*>(o)->*member; },
                       [member](TObject* o, T v) { static_cast<C*>(o)->*member = v; });
+    }
+    // A reference to a component that clears itself when the component goes.
+    template <class T, class B>
+    TPublisher& Field(const char* name, TComponentPtr<T> B::*member) {
+        return Add<T*>(name, [member](TObject* o) -> T* { return (static_cast<C*>(o)->*member).get(); },
+                       [member](TObject* o, T* v) { (static_cast<C*>(o)->*member).reset(v); });
     }
     // A getter and an optional setter (members of C or of an ancestor).
     template <class T, class B, class S = std::nullptr_t>

@@ -40,6 +40,7 @@ const TGUID IOTAModuleServices::IID = TGUID::Parse("{3B4F1C20-7A51-4E0B-9C61-0F8
 const TGUID IOTAPackageServices::IID = TGUID::Parse("{3B4F1C20-7A51-4E0B-9C61-0F8E2A6D1038}");
 const TGUID IOTASourceBreakpoint::IID = TGUID::Parse("{3B4F1C20-7A51-4E0B-9C61-0F8E2A6D1039}");
 const TGUID IOTADebuggerServices::IID = TGUID::Parse("{3B4F1C20-7A51-4E0B-9C61-0F8E2A6D103A}");
+const TGUID IOTAMessageServices::IID = TGUID::Parse("{3B4F1C20-7A51-4E0B-9C61-0F8E2A6D103B}");
 
 Intf<IBorlandIDEServices> BorlandIDEServices;
 TIToolServices* ToolServices = nullptr;

@@ -531,6 +531,15 @@ public:
     virtual void RemoveSourceBreakpoint(int index) = 0;
 };
 
+// The IDE's message view: lines an add-in adds for the user to read,
+// without stopping what runs.
+class IOTAMessageServices : public virtual IInterface {
+public:
+    static const TGUID IID;
+    virtual void AddTitleMessage(const std::string& text) = 0;
+    virtual void ClearAllMessages() = 0;
+};
+
 // --- the older tool services --------------------------------------------------------
 // The IDE's first add-in interface, still offered beside the services
 // above; the host sets ToolServices while it runs.

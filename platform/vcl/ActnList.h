@@ -121,7 +121,7 @@ public:
     int ActionCount() const { return int(actions_.size()); }
     TContainedAction* Actions(int index) const { return actions_.at(size_t(index)); }
     const std::vector<TContainedAction*>& ActionsList() const { return actions_; }
-    TCustomImageList* Images = nullptr;
+    TComponentPtr<TCustomImageList> Images;
     // The enabled action with this shortcut, or nil.
     TCustomAction* FindByShortCut(TShortCut shortCut) const;
 

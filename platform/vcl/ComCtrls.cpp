@@ -1,5 +1,6 @@
 #include "platform/vcl/ComCtrls.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/streaming/TypInfo.h"
 
@@ -17,6 +18,7 @@ QV_CLASS_IMPL(THotKey, TWinControl)
 QV_CLASS_IMPL(TProgressBar, TWinControl)
 
 QV_DEFINE_ENUM(TViewStyle, "vsIcon", "vsSmallIcon", "vsList", "vsReport")
+QV_DEFINE_ENUM(TSortType, "stNone", "stData", "stText", "stBoth")
 QV_DEFINE_ENUM(TProgressBarOrientation, "pbHorizontal", "pbVertical")
 QV_DEFINE_ENUM(THKModifier, "hkShift", "hkCtrl", "hkAlt", "hkExt")
 QV_DEFINE_ENUM(THKInvalidKey, "hcNone", "hcShift", "hcCtrl", "hcAlt", "hcShiftCtrl", "hcShiftAlt", "hcCtrlAlt",
@@ -144,11 +146,35 @@ TListColumn& TListView::AddColumn(const std::string& caption, int width) {
     return *columns_.back();
 }
 
+namespace {
+bool CaptionBefore(const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }
+}  // namespace
+
 TListItem* TListView::AddItem(const std::string& caption) {
-    items_.push_back(std::make_unique<TListItem>(this));
-    items_.back()->Caption = caption;
+    auto item = std::make_unique<TListItem>(this);
+    item->Caption = caption;
+    auto at = items_.end();
+    if (sortType_ == TSortType::stText || sortType_ == TSortType::stBoth)
+        at = std::upper_bound(items_.begin(), items_.end(), caption,
+                              [](const std::string& c, const std::unique_ptr<TListItem>& i) {
+                                  return CaptionBefore(c, i->Caption);
+                              });
+    TListItem* added = items_.insert(at, std::move(item))->get();
     Changed("Items");
-    return items_.back().get();
+    return added;
+}
+
+void TListView::AlphaSort() {
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const std::unique_ptr<TListItem>& a, const std::unique_ptr<TListItem>& b) {
+                         return CaptionBefore(a->Caption, b->Caption);
+                     });
+    Changed("Items");
+}
+
+void TListView::SetSortType(TSortType value) {
+    sortType_ = value;
+    if (value == TSortType::stText || value == TSortType::stBoth) AlphaSort();
 }
 
 void TListView::DeleteItem(int index) {
@@ -271,6 +297,7 @@ QV_PUBLISHED(TListView) {
     p.Field("ReadOnly", &TListView::ReadOnly);
     p.Field("RowSelect", &TListView::RowSelect);
     p.Field("SmallImages", &TListView::SmallImages);
+    p.Prop("SortType", &TListView::SortType, &TListView::SetSortType).Def(int64_t(TSortType::stNone));
     p.Field("ViewStyle", &TListView::ViewStyle);
     p.Field("OnChange", &TListView::OnChange);
     p.BagEvents({"OnColumnClick", "OnSelectItem"});

@@ -45,7 +45,7 @@ class TToolBar : public TWinControl {
     QV_CLASS(TToolBar)
 public:
     using TWinControl::TWinControl;
-    TCustomImageList* Images = nullptr;
+    TComponentPtr<TCustomImageList> Images;
     bool ShowCaptions = false;
     int ButtonCount() const;
     TToolButton* Buttons(int index) const;
@@ -103,6 +103,10 @@ enum class TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
 QV_DECLARE_ENUM(TViewStyle)
 enum class TProgressBarOrientation : uint8_t { pbHorizontal, pbVertical };
 QV_DECLARE_ENUM(TProgressBarOrientation)
+// How a list view orders its rows: stText and stBoth keep them sorted by
+// caption (letter case ignored), new rows going to their place.
+enum class TSortType : uint8_t { stNone, stData, stText, stBoth };
+QV_DECLARE_ENUM(TSortType)
 enum class THKModifier : uint8_t { hkShift, hkCtrl, hkAlt, hkExt };
 QV_DECLARE_ENUM(THKModifier)
 enum class THKInvalidKey : uint8_t { hcNone, hcShift, hcCtrl, hcAlt, hcShiftCtrl, hcShiftAlt, hcCtrlAlt, hcShiftCtrlAlt };
@@ -152,6 +156,8 @@ public:
     int ItemCount() const { return int(items_.size()); }
     TListItem* Item(int index) const { return items_.at(size_t(index)).get(); }
     TListItem* AddItem(const std::string& caption);
+    // Sorts the rows by caption, letter case ignored; equal ones keep their order.
+    void AlphaSort();
     void DeleteItem(int index);
     void ClearItems();
     // The first selected item, or nil; selecting one item deselects the
@@ -164,14 +170,17 @@ public:
     TViewStyle ViewStyle = TViewStyle::vsIcon;
     bool Checkboxes = false, MultiSelect = false, ReadOnly = false, RowSelect = false;
     bool HideSelection = true;
-    TCustomImageList* SmallImages = nullptr;
-    TCustomImageList* LargeImages = nullptr;
+    TSortType SortType() const { return sortType_; }
+    void SetSortType(TSortType value);
+    TComponentPtr<TCustomImageList> SmallImages;
+    TComponentPtr<TCustomImageList> LargeImages;
     TNotifyEvent OnChange;
 
 private:
     friend class TListItem;
     std::vector<std::unique_ptr<TListColumn>> columns_;
     std::vector<std::unique_ptr<TListItem>> items_;
+    TSortType sortType_ = TSortType::stNone;
 };
 
 // An edit that shows a key combination; HotKey is a shortcut value.

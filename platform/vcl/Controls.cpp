@@ -86,7 +86,6 @@ void TControl::Changed(const char* what) {
 void TControl::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation != TOperation::opRemove) return;
-    if (component == static_cast<TComponent*>(PopupMenu)) PopupMenu = nullptr;
     ForgetReference(*this, component);
 }
 
@@ -113,6 +112,29 @@ intptr_t TWinControl::Perform(unsigned msg, intptr_t wparam, intptr_t lparam) {
 
 void TWinControl::WndProc(TMessage& message) {
     switch (message.Msg) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
+            const TMouseButton button = message.Msg == WM_LBUTTONDOWN   ? TMouseButton::mbLeft
+                                        : message.Msg == WM_RBUTTONDOWN ? TMouseButton::mbRight
+                                                                        : TMouseButton::mbMiddle;
+            if (OnMouseDown)
+                OnMouseDown(this, button, TShiftState(message.WParam), PointParamX(message.LParam),
+                            PointParamY(message.LParam));
+            break;
+        }
+        case WM_RBUTTONUP:
+            message.Result = Perform(WM_CONTEXTMENU, 0, message.LParam);
+            break;
+        case WM_CONTEXTMENU:
+            if (PopupMenu) {
+                PopupMenu->PopupComponent = this;
+                PopupMenu->Popup(PointParamX(message.LParam), PointParamY(message.LParam));
+                message.Result = 1;
+            } else if (Parent()) {
+                message.Result = Parent()->Perform(WM_CONTEXTMENU, message.WParam, message.LParam);
+            }
+            break;
         case WM_LBUTTONDBLCLK:
             if (OnDblClick) OnDblClick(this);
             break;

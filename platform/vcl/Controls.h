@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ShortCuts.h"
 #include "platform/streaming/TypInfo.h"
 
 namespace qv {
@@ -32,12 +33,23 @@ enum : unsigned {
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
     WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204,
     WM_RBUTTONUP = 0x0205,
+    WM_MBUTTONDOWN = 0x0207,
     WM_CONTEXTMENU = 0x007B,
     WM_USER = 0x0400,
 };
 
 using TWndMethod = TEvent<TMessage&>;
+
+// Mouse messages carry the point in LParam: x in the low 16 bits, y in the
+// high 16 bits, each signed.
+inline intptr_t MakePointParam(int x, int y) { return intptr_t((uint32_t(uint16_t(x))) | (uint32_t(uint16_t(y)) << 16)); }
+inline int PointParamX(intptr_t lparam) { return int16_t(uint16_t(lparam & 0xFFFF)); }
+inline int PointParamY(intptr_t lparam) { return int16_t(uint16_t((lparam >> 16) & 0xFFFF)); }
+
+enum class TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int, int>;
 
 enum class TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 QV_DECLARE_ENUM(TAlign)
@@ -86,13 +98,14 @@ public:
     bool Enabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled);
 
-    TPopupMenu* PopupMenu = nullptr;
+    TComponentPtr<TPopupMenu> PopupMenu;
     TColor Color = clBtnFace;
     TFont* Font() const { return font_.get(); }
     // True while the control uses its parent's font (the font is not written).
     bool ParentFont() const;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
     virtual void Click();
 
     // Announces a change to whoever renders the UI (the desktop front end);
@@ -147,7 +160,10 @@ public:
     TWndMethod WindowProc;
     // Sends a message through WindowProc and returns its result.
     intptr_t Perform(unsigned msg, intptr_t wparam = 0, intptr_t lparam = 0);
-    // The control's own message handling (what WindowProc starts as).
+    // The control's own message handling (what WindowProc starts as).  A
+    // button press runs OnMouseDown; a right button release asks for the
+    // context menu (WM_CONTEXTMENU to this control), which pops up the
+    // control's PopupMenu, or goes on to the parent when it has none.
     virtual void WndProc(TMessage& message);
 
     bool Focused() const;

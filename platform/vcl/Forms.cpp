@@ -35,6 +35,8 @@ TCustomForm::~TCustomForm() {
     if (gApplication) {
         auto& v = gApplication->forms_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        auto& m = gApplication->modalForms_;
+        m.erase(std::remove(m.begin(), m.end(), this), m.end());
         if (gApplication->MainForm == this) gApplication->MainForm = nullptr;
     }
 }
@@ -46,13 +48,17 @@ int TCustomForm::ShowModal() {
     SetVisible(true);
     if (OnShow) OnShow(this);
     int result;
+    auto& modals = gApplication->modalForms_;
+    modals.push_back(this);
     try {
         result = gApplication->DialogDriver().ShowModal(*this);
     } catch (...) {
+        modals.erase(std::remove(modals.begin(), modals.end(), this), modals.end());
         modal_ = false;
         SetVisible(false);
         throw;
     }
+    modals.erase(std::remove(modals.begin(), modals.end(), this), modals.end());
     modal_ = false;
     SetVisible(false);
     ModalResult = result;
@@ -169,6 +175,17 @@ void TApplication::AdvanceClock(int64_t ms) {
     }
     virtualNow_ = target;
 }
+
+intptr_t TApplication::SendInput(TWinControl* control, unsigned msg, intptr_t wparam, intptr_t lparam) {
+    if (!control) return 0;
+    messageTime_ = Now();
+    return control->Perform(msg, wparam, lparam);
+}
+
+TCustomForm* TApplication::ActiveForm() const { return modalForms_.empty() ? MainForm : modalForms_.back(); }
+
+int64_t GetMessageTime() { return Application() ? Application()->MessageTime() : 0; }
+unsigned GetDoubleClickTime() { return Application() ? Application()->DoubleClickTime : 500; }
 
 void TApplication::PostCallback(TComponent* target, std::function<void()> call) {
     if (target) target->FreeNotification(this);

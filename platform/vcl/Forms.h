@@ -56,9 +56,9 @@ public:
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
     TPosition Position = TPosition::poDesigned;
     int ClientWidth = 0, ClientHeight = 0;
-    TMainMenu* Menu = nullptr;
+    TComponentPtr<TMainMenu> Menu;
     int ModalResult = mrNone;
-    TControl* ActiveControl = nullptr;
+    TComponentPtr<TControl> ActiveControl;
 
     // Shows the form modally through the application's dialog driver and
     // returns its modal result.
@@ -131,6 +131,14 @@ public:
     // the way, in time order.
     void AdvanceClock(int64_t ms);
 
+    // --- input.  A user's mouse or key message goes to a control through
+    // SendInput, which stamps it with the clock's time; GetMessageTime gives
+    // the stamp of the input message being handled (or the last one).
+    intptr_t SendInput(TWinControl* control, unsigned msg, intptr_t wparam = 0, intptr_t lparam = 0);
+    int64_t MessageTime() const { return messageTime_; }
+    // Two clicks closer than this (ms) make a double click.
+    unsigned DoubleClickTime = 500;
+
     // --- message queue and idle handling.
     void PostCallback(TComponent* target, std::function<void()> call);
     // Runs every queued message (and those they queue), then the idle step.
@@ -157,6 +165,9 @@ public:
 
     // Forms on the screen, in creation order.
     std::vector<TCustomForm*> Forms() const;
+    // The form the user works in: the innermost modal form being shown,
+    // else the main form.
+    TCustomForm* ActiveForm() const;
 
 private:
     friend class TTimer;
@@ -168,6 +179,7 @@ private:
 
     bool realClock_ = false;
     int64_t virtualNow_ = 0;
+    int64_t messageTime_ = 0;
     int64_t realStart_ = 0;
     std::vector<TTimer*> timers_;
     struct Posted {
@@ -179,11 +191,17 @@ private:
     TUnattendedDialogDriver unattended_;
     TControl* focused_ = nullptr;
     std::vector<TCustomForm*> forms_;
+    std::vector<TCustomForm*> modalForms_;
 };
 
 // The process's application object; nil before one is created.
 TApplication* Application();
 void SetApplication(TApplication* app);
+
+// The system's view of input timing, through the application: the time
+// stamp of the current input message and the double-click time (ms).
+int64_t GetMessageTime();
+unsigned GetDoubleClickTime();
 
 // The mouse cursor shown over every window of the process while a command
 // works (crHourGlass), or crDefault to let each control show its own.

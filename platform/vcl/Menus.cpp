@@ -1,5 +1,6 @@
 #include "platform/vcl/Menus.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/streaming/TypInfo.h"
 
@@ -27,7 +28,16 @@ std::string StripHotkey(const std::string& caption) {
 void TMenuActionLink::ActionChanged() { client_->UpdateFromAction(); }
 TComponent* TMenuActionLink::Client() const { return client_; }
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+static unsigned gNextCommand = 0;
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), command_(++gNextCommand) {}
+
+TMenuItem* TMenuItem::FindByCommand(unsigned command) {
+    if (command_ == command) return this;
+    for (TMenuItem* child : items_)
+        if (TMenuItem* found = child->FindByCommand(command)) return found;
+    return nullptr;
+}
 
 TMenuItem::~TMenuItem() {
     // An item takes its sub-items with it, as the menu tree owns them.
@@ -55,6 +65,10 @@ TBasicAction* TMenuItem::Action() const { return actionLink_ ? actionLink_->Acti
 
 void TMenuItem::SetAction(TBasicAction* action) {
     if (!action) {
+        // An item let go of its action keeps what it copied from it, the
+        // action's execute handler included (as its click handler).
+        if (!OnClick)
+            if (TBasicAction* old = Action()) OnClick = old->OnExecute;
         delete actionLink_;
         actionLink_ = nullptr;
         return;
@@ -149,10 +163,58 @@ TMenuItem* TMenu::FindItemByShortCut(TShortCut shortCut) const {
     return shortCut == 0 ? nullptr : FindShortCut(items_, shortCut);
 }
 
+TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) { PopupList().menus_.push_back(this); }
+
+TPopupMenu::~TPopupMenu() {
+    TPopupList& list = PopupList();
+    list.menus_.erase(std::remove(list.menus_.begin(), list.menus_.end(), this), list.menus_.end());
+    if (list.active_ == this) list.active_ = nullptr;
+}
+
 void TPopupMenu::Popup(int x, int y) {
     PopupX = x;
     PopupY = y;
     if (OnPopup) OnPopup(this);
+    TPopupList& list = PopupList();
+    TPopupMenu* outer = list.active_;
+    list.active_ = this;
+    TComponentPtr<TPopupMenu> self(this);
+    list.Perform(WM_ENTERMENULOOP, 1, 0);
+    TMenuItem* chosen = nullptr;
+    if (self) {
+        list.Perform(WM_INITMENUPOPUP, reinterpret_cast<intptr_t>(Items()), 0);
+        if (self && list.chooser_) chosen = list.chooser_(*this);
+    }
+    list.Perform(WM_EXITMENULOOP, 1, 0);
+    list.active_ = outer;
+    if (!self || !chosen) return;
+    const unsigned command = chosen->Command();
+    if (Application()) Application()->PostCallback(this, [command] { PopupList().Perform(WM_COMMAND, command, 0); });
+    else list.Perform(WM_COMMAND, command, 0);
+}
+
+TPopupList::TPopupList() { WindowProc = Bind<&TPopupList::WndProc>(this); }
+
+TPopupList& PopupList() {
+    // Never destroyed: menus freed late in the process's exit still find it.
+    static TPopupList* list = new TPopupList;
+    return *list;
+}
+
+intptr_t TPopupList::Perform(unsigned msg, intptr_t wparam, intptr_t lparam) {
+    TMessage m{msg, wparam, lparam, 0};
+    WindowProc(m);
+    return m.Result;
+}
+
+void TPopupList::WndProc(TMessage& message) {
+    if (message.Msg != WM_COMMAND) return;
+    for (TPopupMenu* menu : menus_)
+        if (TMenuItem* item = menu->Items()->FindByCommand(unsigned(message.WParam))) {
+            item->Click();
+            message.Result = 1;
+            return;
+        }
 }
 
 

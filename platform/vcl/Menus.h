@@ -3,10 +3,12 @@
 // runs the action when clicked.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Controls.h"
 #include "platform/rtl/Classes.h"
 #include "platform/streaming/TypInfo.h"
 #include "platform/vcl/ShortCuts.h"
@@ -15,6 +17,14 @@ namespace qv {
 
 class TMenu;
 class TMenuItem;
+class TPopupMenu;
+
+// The messages of a menu loop.
+enum : unsigned {
+    WM_INITMENUPOPUP = 0x0117,
+    WM_ENTERMENULOOP = 0x0211,
+    WM_EXITMENULOOP = 0x0212,
+};
 
 // Keeps a menu item in step with its action.
 class TMenuActionLink : public TActionLink {
@@ -53,7 +63,9 @@ public:
     TNotifyEvent OnClick;
 
     // The action the item is bound to (nil for none); binding copies the
-    // action's properties and keeps following them.
+    // action's properties and keeps following them.  Unbinding keeps the
+    // copies, and an item without a click handler of its own takes the
+    // action's execute handler as its click handler.
     TBasicAction* Action() const;
     void SetAction(TBasicAction* action);
 
@@ -78,6 +90,12 @@ public:
     // What a click does: OnClick when set, else the bound action's Execute.
     virtual void Click();
 
+    // The item's command number, unique in the process: what a menu loop
+    // sends back (WM_COMMAND) when the user chooses the item.
+    unsigned Command() const { return command_; }
+    // The item with this command number here or below, or nil.
+    TMenuItem* FindByCommand(unsigned command);
+
 private:
     friend class TMenu;
     friend class TMenuActionLink;
@@ -86,6 +104,7 @@ private:
     bool checked_ = false, enabled_ = true, visible_ = true;
     TShortCut shortCut_ = 0;
     int imageIndex_ = -1;
+    unsigned command_ = 0;
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr;  // set on a menu's root item
     std::vector<TMenuItem*> items_;
@@ -101,7 +120,7 @@ public:
     ~TMenu() override;
     // The invisible root whose children are the menu's top-level items.
     TMenuItem* Items() const { return items_; }
-    TCustomImageList* Images = nullptr;
+    TComponentPtr<TCustomImageList> Images;
     // The enabled, visible item with this shortcut anywhere in the menu, or nil.
     TMenuItem* FindItemByShortCut(TShortCut shortCut) const;
 
@@ -118,13 +137,53 @@ public:
 class TPopupMenu : public TMenu {
     QV_CLASS(TPopupMenu)
 public:
-    using TMenu::TMenu;
+    explicit TPopupMenu(TComponent* owner = nullptr);
+    ~TPopupMenu() override;
     TNotifyEvent OnPopup;
-    TComponent* PopupComponent = nullptr;
-    // Runs OnPopup, as the menu does just before it shows.
+    TComponentPtr<TComponent> PopupComponent;
+    // Shows the menu at (x, y): runs OnPopup, then the menu loop through
+    // the popup list's window (WM_ENTERMENULOOP, WM_INITMENUPOPUP, the
+    // user's choice, WM_EXITMENULOOP).  The chosen item comes back to that
+    // window as a posted WM_COMMAND, which clicks it.
     virtual void Popup(int x, int y);
     int PopupX = 0, PopupY = 0;
 };
+
+// The process's popup menus, in creation order, and the hidden window
+// through which every popup menu runs its menu loop.  The window's procedure
+// can be replaced (keep the old one, pass messages on to it, put it back)
+// to watch the loop of any popup menu.
+class TPopupList {
+public:
+    TPopupList();
+    TPopupList(const TPopupList&) = delete;
+    TPopupList& operator=(const TPopupList&) = delete;
+
+    int Count() const { return int(menus_.size()); }
+    TPopupMenu* Items(int index) const { return menus_.at(size_t(index)); }
+
+    TWndMethod WindowProc;
+    intptr_t Perform(unsigned msg, intptr_t wparam = 0, intptr_t lparam = 0);
+    // The window's own handling: WM_COMMAND clicks the item with the
+    // command number WParam in any listed menu.
+    void WndProc(TMessage& message);
+
+    // The menu whose loop runs at the moment, or nil.
+    TPopupMenu* ActiveMenu() const { return active_; }
+
+    // Who chooses an item while a menu is open (the desktop front end shows
+    // the menu; a script names the item).  Returns nil to close the menu
+    // with no choice, which is also what happens when nobody chooses.
+    using TMenuChooser = std::function<TMenuItem*(TPopupMenu& menu)>;
+    void SetChooser(TMenuChooser chooser) { chooser_ = std::move(chooser); }
+
+private:
+    friend class TPopupMenu;
+    std::vector<TPopupMenu*> menus_;
+    TPopupMenu* active_ = nullptr;
+    TMenuChooser chooser_;
+};
+TPopupList& PopupList();
 
 // Removes the ampersands that mark accelerator keys ("&File" -> "File";
 // "&&" stays a single "&").

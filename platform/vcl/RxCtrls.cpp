@@ -57,4 +57,15 @@ QV_PUBLISHED(TSecretPanel) {
     p.Creatable();
 }
 
+QV_CLASS_IMPL(TStrHolder, TComponent)
+
+TStrHolder::TStrHolder(TComponent* owner) : TComponent(owner), strings_(std::make_unique<TStringList>()) {}
+TStrHolder::~TStrHolder() = default;
+
+QV_PUBLISHED(TStrHolder) {
+    p.Add<TStrings*>("Strings", [](TObject* o) -> TStrings* { return &static_cast<TStrHolder*>(o)->Strings(); },
+                     nullptr);
+    p.Creatable();
+}
+
 }  // namespace qv

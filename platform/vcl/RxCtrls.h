@@ -42,4 +42,18 @@ private:
     int scroll_ = 0;
 };
 
+// A component that only holds a list of strings, for a form to keep texts
+// in its form description.
+class TStrHolder : public TComponent {
+    QV_CLASS(TStrHolder)
+public:
+    explicit TStrHolder(TComponent* owner = nullptr);
+    ~TStrHolder() override;
+    TStringList& Strings() { return *strings_; }
+    const TStringList& Strings() const { return *strings_; }
+
+private:
+    std::unique_ptr<TStringList> strings_;
+};
+
 }  // namespace qv

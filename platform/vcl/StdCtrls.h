@@ -25,7 +25,7 @@ class TCustomLabel : public TGraphicControl {
     QV_CLASS(TCustomLabel)
 public:
     explicit TCustomLabel(TComponent* owner = nullptr) : TGraphicControl(owner) {}
-    TWinControl* FocusControl = nullptr;
+    TComponentPtr<TWinControl> FocusControl;
     bool AutoSize = true;
     bool WordWrap = false;
     TAlignment Alignment = TAlignment::taLeftJustify;

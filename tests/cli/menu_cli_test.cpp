@@ -41,6 +41,8 @@ TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
     EXPECT_EQ(r.Out,
               "Quorvel [QuorvelMenu]\n"
               "  QuotedStr Expert [QuotedStrActionMenuItem]\n"
+              "  Prefix Expert [PrefixActionMenuItem]\n"
+              "  Correct Property [CorPropActionMenuItem]\n"
               "  Comment Striper [CommentActionMenuItem]\n"
               "  - [QVSeparator]\n"
               "  Configuration... [QVCONFIGMenuItem]\n"

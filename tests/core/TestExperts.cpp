@@ -32,6 +32,7 @@
 
 #include "addin/controls/QVCheckGroupBox.h"
 #include "addin/core/QVExpert.h"
+#include "addin/core/QVUnits.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/rtl/Registry.h"
@@ -293,7 +294,7 @@ public:
     ~TTestPlain() override { --gLive; }
 };
 
-void RegisterFromSpec(const std::string& entry) {
+void RegisterFromEntry(const std::string& entry) {
     std::vector<std::string> f = Split(entry, ':');
     const std::string& kind = f[0];
     auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
@@ -334,12 +335,14 @@ extern "C" const char* QVTest_Errors() { return qv::gErrors.c_str(); }
 extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices*, qv::TWizardRegisterProc, qv::TWizardTerminateProc*) {
     using namespace qv;
     gErrors.clear();
-    const char* spec = std::getenv("QVTEST_EXPERTS");
-    if (!spec || !*spec) return true;
-    for (const std::string& entry : Split(spec, ';')) {
+    // The add-in's units start before experts built on it register.
+    StartUnits();
+    const char* entries = std::getenv("QVTEST_EXPERTS");
+    if (!entries || !*entries) return true;
+    for (const std::string& entry : Split(entries, ';')) {
         if (entry.empty()) continue;
         try {
-            RegisterFromSpec(entry);
+            RegisterFromEntry(entry);
         } catch (const std::exception& e) {
             gErrors += e.what();
             gErrors += "\n";

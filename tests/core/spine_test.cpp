@@ -314,6 +314,20 @@ TEST_F(Spine, ShutdownTakesEverythingAwayAndAReloadStartsClean) {
     EXPECT_TRUE(TestCall<bool (*)()>("QVTest_GlobalExpertsSet")());
 }
 
+// Loading the library starts none of its units (static objects of files
+// linked late would not exist yet); its entry starts them all.
+TEST_F(Spine, UnitsStartFromTheEntryNotFromTheLoader) {
+    void* lib = dlopen(QV_ADDIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto expertCount = reinterpret_cast<int (*)()>(dlsym(lib, "_ZN2qv11ExpertCountEv"));
+    ASSERT_NE(expertCount, nullptr);
+    EXPECT_EQ(expertCount(), 0);
+    Start("");
+    EXPECT_EQ(expertCount(), 4);  // the quoted-string, prefix, correct-property and comment-striper experts
+    host_.reset();
+    dlclose(lib);
+}
+
 TEST_F(Spine, BrokenLibrariesAreReportedAndSkipped) {
     {
         TRegistry reg;

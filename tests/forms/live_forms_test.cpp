@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/streaming/Catalogue.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/streaming/FormLoader.h"
@@ -531,6 +532,79 @@ TEST(Catalogue, EveryCreatableClassReadsAndWritesItsProperties) {
         }
         EXPECT_NO_THROW(EncodeProperties(c, &form));
     }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A creatable class that is cls or derives from it; nil when there is none.
+TClass CreatableClassOf(TClass cls) {
+    if (IsCreatableClass(cls)) return cls;
+    for (TClass c : RegisteredClasses())
+        if (IsCreatableClass(c) && c->InheritsFrom(cls)) return c;
+    return nullptr;
+}
+
+// Every published reference to another component turns nil when that
+// component is freed, whether it belongs to the same form or another one,
+// and the form can be written afterwards.
+TEST(Catalogue, EveryObjectReferenceClearsWhenItsTargetIsFreed) {
+    FindCatalogueClass("TForm");
+    int checked = 0;
+    for (bool sameOwner : {true, false}) {
+        for (TClass cls : RegisteredClasses()) {
+            if (!IsCreatableClass(cls) || cls->InheritsFrom(&TCustomForm::StaticClass())) continue;
+            for (const TPropInfo* p : GetPropList(cls)) {
+                if (p->Kind != TTypeKind::tkClass || !p->Writable() || !p->PropClass->InheritsFrom(&TComponent::StaticClass()))
+                    continue;
+                TClass targetClass = CreatableClassOf(p->PropClass);
+                if (!targetClass) continue;
+                SCOPED_TRACE(std::string(cls->Name) + "." + p->Name + (sameOwner ? " (same form)" : " (other form)"));
+                TForm form(nullptr), other(nullptr);
+                TComponent* c = CreateComponent(cls, &form);
+                c->SetName("Holder");
+                if (auto* control = dynamic_cast<TControl*>(c)) control->SetParent(&form);
+                TComponent* target = CreateComponent(targetClass, sameOwner ? &form : &other);
+                target->SetName("Target");
+                if (auto* control = dynamic_cast<TControl*>(target)) control->SetParent(sameOwner ? &form : &other);
+                SetObjectProp(c, p->Name, target);
+                if (GetObjectProp(c, p->Name) != target) {
+                    // A property that takes only a part of the holder (a page
+                    // control's active page).
+                    if (auto* sheet = dynamic_cast<TTabSheet*>(target)) sheet->SetPageControl(dynamic_cast<TPageControl*>(c));
+                    SetObjectProp(c, p->Name, target);
+                }
+                ASSERT_EQ(GetObjectProp(c, p->Name), target);
+                delete target;
+                EXPECT_EQ(GetObjectProp(c, p->Name), nullptr);
+                EXPECT_NO_THROW(EncodeProperties(&form, &form));
+                EXPECT_NO_THROW(EncodeProperties(c, &form));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// A component hears of the removal of every component of its owner, not
+// only of those it asked to watch.
+TEST(Catalogue, SiblingsHearOfARemoval) {
+    struct TListener : TComponent {
+        using TComponent::TComponent;
+        std::vector<TComponent*> Removed;
+        void Notification(TComponent* component, TOperation operation) override {
+            TComponent::Notification(component, operation);
+            if (operation == TOperation::opRemove) Removed.push_back(component);
+        }
+    };
+    TForm form(nullptr);
+    auto* listener = new TListener(&form);
+    auto* sibling = new TComponent(&form);
+    delete sibling;
+    EXPECT_EQ(listener->Removed, std::vector<TComponent*>{sibling});
 }
 
 }  // namespace

@@ -182,7 +182,16 @@ TEST_F(FormEditor, UniqueNamesTakeTheSmallestFreeNumber) {
     for (auto& c : cases) EXPECT_EQ(designer->UniqueName(c.Base), c.Name) << c.Base;
     ASSERT_TRUE(form_->FindComponent("Button2")->Delete());
     EXPECT_EQ(designer->UniqueName("Button"), "Button2");
-    EXPECT_THROW(designer->UniqueName("not a name"), EComponentError);
+    // Numbering judges no name: the rename refuses what is no identifier.
+    const std::string numbered = designer->UniqueName("a bButton");
+    EXPECT_EQ(numbered, "a bButton1");
+    try {
+        form_->FindComponent("Button1")->SetPropByName("Name", numbered);
+        ADD_FAILURE() << "a name with a blank was taken";
+    } catch (const EComponentError& e) {
+        EXPECT_STREQ(e.what(), "'a bButton1' is not a valid component name");
+    }
+    EXPECT_TRUE(form_->FindComponent("Button1"));
 }
 
 TEST_F(FormEditor, DroppingNamesTheComponentAndReportsItAsTheIDEDoes) {

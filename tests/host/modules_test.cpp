@@ -201,6 +201,21 @@ TEST_F(Modules, EditUndoSaveWithBackupAndReopen) {
     EXPECT_EQ(again, edited);
 }
 
+TEST_F(Modules, ABackupThatIsASymbolicLinkIsReplacedNotWrittenThrough) {
+    const std::string file = Path("Notes/NoteStore.pas");
+    const std::string important = Path("important.txt");
+    std::ofstream(important) << "keep me";
+    fs::create_symlink(important, Path("Notes/NoteStore.~pas"));
+    const std::string original = ReadFile(file);
+    Intf<IOTAModule> module = M().OpenModule(file);
+    auto editor = Supports<IOTASourceEditor>(module->GetModuleFileEditor(0));
+    editor->CreateUndoableWriter()->Insert("{ edited }");
+    ASSERT_TRUE(module->Save(false, false));
+    EXPECT_EQ(ReadFile(important), "keep me");
+    EXPECT_FALSE(fs::is_symlink(Path("Notes/NoteStore.~pas")));
+    EXPECT_EQ(ReadFile(Path("Notes/NoteStore.~pas")), original);
+}
+
 TEST_F(Modules, ClosingTellsTheNotifiersAndCanBeCancelled) {
     host_->Services().GetEnvironmentOptions()->SetOptionValue("AutoSaveDesktop", "-1");
     Intf<IOTAModule> project = M().OpenModule(Path("Notes/Notes.dpr"));

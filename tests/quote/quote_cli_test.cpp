@@ -66,14 +66,14 @@ TEST_F(QuoteCli, RefusesWhatItCannotQuote) {
         const char* err;
     };
     const Row rows[] = {
-        {{"--column", "5"}, "abc\n", 1, "--column '5' is not FIRST-LAST"},
-        {{"--column", "3-3"}, "abc\n", 1, "--column '3-3' is not FIRST-LAST"},
-        {{"--column", "4-2"}, "abc\n", 1, "--column '4-2' is not FIRST-LAST"},
-        {{"--column", "0-4"}, "abc\n", 1, "--column '0-4' is not FIRST-LAST"},
-        {{"--column", "a-b"}, "abc\n", 1, "--column 'a-b' is not FIRST-LAST"},
-        {{"--column", "-3"}, "abc\n", 1, "--column '-3' is not FIRST-LAST"},
-        {{"--column", "1-40000"}, "abc\n", 1, "--column '1-40000' is not FIRST-LAST"},
-        {{"--column=2-x"}, "abc\n", 1, "--column '2-x' is not FIRST-LAST"},
+        {{"--column", "5"}, "abc\n", 2, "--column '5' is not FIRST-LAST"},
+        {{"--column", "3-3"}, "abc\n", 2, "--column '3-3' is not FIRST-LAST"},
+        {{"--column", "4-2"}, "abc\n", 2, "--column '4-2' is not FIRST-LAST"},
+        {{"--column", "0-4"}, "abc\n", 2, "--column '0-4' is not FIRST-LAST"},
+        {{"--column", "a-b"}, "abc\n", 2, "--column 'a-b' is not FIRST-LAST"},
+        {{"--column", "-3"}, "abc\n", 2, "--column '-3' is not FIRST-LAST"},
+        {{"--column", "1-40000"}, "abc\n", 2, "--column '1-40000' is not FIRST-LAST"},
+        {{"--column=2-x"}, "abc\n", 2, "--column '2-x' is not FIRST-LAST"},
         {{"--column"}, "abc\n", 2, "--column needs FIRST-LAST"},
         {{"--column", "1-2", "--column", "1-3"}, "abc\n", 2, "--column is given twice"},
         {{"extra"}, "abc\n", 2, "unknown argument 'extra'"},

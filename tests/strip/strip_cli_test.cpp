@@ -142,7 +142,7 @@ TEST_F(StripCli, GroupAndProjectInPlace) {
 
 TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
     const std::string unit = Write("U.pas", kUnit);
-    const std::string inc = Write("Defs.inc", "{ x }\r\n");
+    const std::string text = Write("Notes.txt", "{ x }\r\n");
     const std::string form = Write("U.dfm", "object F: TForm\r\nend\r\n");
     Write("Broken.dpr", "program Broken;\r\nuses\r\n  A in 'A.pas'\r\n");
     const std::string program = Write("Good.dpr", "program Good; { p }\r\nbegin\r\nend.\r\n");
@@ -161,7 +161,7 @@ TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
         {{"--in-place", missing, unit}, 1, "Missing.pas: no such file"},
         {{"--project", missing}, 1, "Missing.pas: no such file"},
         {{"--group", (dir_ / "folder").string()}, 1, "is a folder"},
-        {{unit, inc}, 1, "Defs.inc: not a Pascal unit or program"},
+        {{unit, text}, 1, "Notes.txt: not a Pascal unit or program"},
         {{"--in-place", form}, 1, "U.dfm: not a Pascal unit or program"},
         {{"--project", unit}, 1, "is not a project"},
         {{"--group", program}, 1, "Good.dpr is not a project group"},
@@ -197,6 +197,86 @@ TEST_F(StripCli, ASwitchedOffStriperIsReported) {
     EXPECT_NE(r.Err.find("the Comment Striper is switched off"), std::string::npos) << r.Err;
     EXPECT_EQ(ReadAll(unit), kUnit);
     EXPECT_FALSE(fs::exists(dir_ / "U.~pas"));
+}
+
+// Every Pascal extension is stripped, --assume-pascal takes any file, and a
+// program file that is no project is stripped as the text it is.
+TEST_F(StripCli, PascalSourcesByTheirExtension) {
+    for (const char* name : {"A.pp", "B.p", "C.lpr", "D.dpk", "E.inc", "F.PAS", "G.dpr"}) {
+        const qvtest::TRunResult r = Run({Write(name, kUnit)});
+        EXPECT_EQ(r.ExitCode, 0) << name << ": " << r.Err;
+        EXPECT_EQ(r.Out, kStripped) << name;
+    }
+    const std::string text = Write("notes.txt", kUnit);
+    EXPECT_EQ(Run({text}).ExitCode, 1);
+    EXPECT_EQ(Run({"--assume-pascal", text}).Out, kStripped);
+    const std::string broken = Write("Broken.dpr", "program Broken; { no end }\r\nuses\r\n  A in 'A.pas'\r\n");
+    const qvtest::TRunResult r = Run({broken});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "program Broken; \r\nuses\r\n  A in 'A.pas'\r\n");
+}
+
+TEST_F(StripCli, DiffAndCheckTellWhatWouldChangeAndWriteNothing) {
+    const std::string u = Write("U.pas", kUnit), c = Write("C.pas", "unit C;\r\nend.\r\n");
+    const auto before = Snapshot(dir_);
+    qvtest::TRunResult r = Run({"--diff", u, c});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("--- a" + u + "\n+++ b" + u + "\n@@ -1,5 +1,5 @@\n-unit U; { c }\r\n+unit U; \r\n", 0), 0u)
+        << r.Out;
+    EXPECT_NE(r.Out.find("-// TODO later\r\n+\r\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("C.pas"), std::string::npos) << "a file without comments has no diff";
+
+    r = Run({"--check", u, c});
+    EXPECT_EQ(r.ExitCode, 3);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find(u + " has comments to strip"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("C.pas"), std::string::npos) << r.Err;
+    r = Run({"--check", c});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    r = Run({"--check", "--diff", u});
+    EXPECT_EQ(r.ExitCode, 3);
+    EXPECT_NE(r.Out.find("+++ b" + u), std::string::npos);
+    EXPECT_EQ(Run({"--check", "--in-place", u}).ExitCode, 2);
+    EXPECT_EQ(Snapshot(dir_), before);
+}
+
+TEST_F(StripCli, AMultiFileStripEndsWithASummary) {
+    const std::string u = Write("U.pas", kUnit), v = Write("V.pas", "unit V; (* one\r\ntwo *) { three }\r\nend.\r\n"),
+                      c = Write("C.pas", "unit C;\r\nend.\r\n");
+    const qvtest::TRunResult r = Run({u, v, c});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "3 files, 6 comments removed, 1 file unchanged\n");
+}
+
+// A project walk strips only its Pascal modules, names what it passed over
+// and what it skipped, and fails for a skipped module unless told not to.
+TEST_F(StripCli, AProjectWalkSkipsWhatItCannotStrip) {
+    Write("P/Good.pas", kUnit);
+    Write("P/Bad.pas", kUnit);
+    Write("P/Bad.dfm", "object F: TForm\r\n  Caption = 'unterminated\r\nend\r\n");
+    const std::string shell = "# { not a comment }\nexport A=1\n";
+    Write("P/profile", shell);
+    const std::string dpr = Write("P/P.dpr",
+                                  "program P;\r\n\r\nuses\r\n  Good in 'Good.pas',\r\n  Gone in 'Gone.pas',\r\n"
+                                  "  Bad in 'Bad.pas' {F},\r\n  Shell in 'profile';\r\n\r\nbegin\r\nend.\r\n");
+    const std::string copy = (dir_ / "P.copy").string();
+    fs::copy(dir_ / "P", copy, fs::copy_options::recursive);
+
+    qvtest::TRunResult r = Run({"--project", dpr});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_EQ(ReadAll(dir_ / "P/Good.pas"), kStripped) << "the rest of the project is stripped";
+    EXPECT_EQ(ReadAll(dir_ / "P/Bad.pas"), kUnit);
+    EXPECT_EQ(ReadAll(dir_ / "P/profile"), shell);
+    EXPECT_FALSE(fs::exists(dir_ / "P/profile.~"));
+    for (const char* text : {"warning: ", "profile is not a Pascal source", "skipped ", "Gone.pas: no such file",
+                             "Bad.dfm", "2 listed modules were not stripped"})
+        EXPECT_NE(r.Err.find(text), std::string::npos) << text << "\n" << r.Err;
+
+    r = Run({"--skip-missing", "--project", copy + "/P.dpr"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("Gone.pas: no such file"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadAll(fs::path(copy) / "Good.pas"), kStripped);
+    EXPECT_EQ(ReadAll(fs::path(copy) / "profile"), shell);
 }
 
 }  // namespace

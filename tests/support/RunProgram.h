@@ -55,10 +55,11 @@ inline std::string ReadAll(int fd) {
 }  // namespace detail
 
 // The registry variable is always removed unless `env` sets it, so a test
-// never touches the user's own registry by accident.
-inline TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& input = "", const std::vector<TEnvChange>& env = {}) {
-    int in = detail::TempFile(input), out = detail::TempFile(""), err = detail::TempFile("");
+// never touches the user's own registry by accident.  Standard input is the
+// descriptor `in`, which this closes.
+inline TRunResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args, int in,
+                                      const std::vector<TEnvChange>& env = {}) {
+    int out = detail::TempFile(""), err = detail::TempFile("");
     TRunResult result;
     if (in < 0 || out < 0 || err < 0) return result;
     pid_t pid = ::fork();
@@ -84,6 +85,11 @@ inline TRunResult RunProgram(const std::string& program, const std::vector<std::
     result.Out = detail::ReadAll(out);
     result.Err = detail::ReadAll(err);
     return result;
+}
+
+inline TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input = "", const std::vector<TEnvChange>& env = {}) {
+    return RunProgramWithInput(program, args, detail::TempFile(input), env);
 }
 
 }  // namespace qvtest

@@ -1,0 +1,75 @@
+// quorvel pointed at inputs that never end or are not files at all: every
+// command refuses them with a message naming the input, and nothing hangs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BadInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qvbadinput-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Registry() const { return File("registry.reg"); }
+    fs::path dir_;
+};
+
+TEST_F(BadInput, DevicesNamedAsFilesAreRefused) {
+    struct Case {
+        std::vector<std::string> Args;
+    } cases[] = {
+        {{"tokens", "/dev/zero"}},
+        {{"strip", "/dev/zero"}},
+        {{"project", "/dev/zero"}},
+        {{"run", "/dev/zero"}},
+        {{"dfm", "/dev/zero"}},
+        {{"reg", "import", "/dev/zero"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--registry", Registry()};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, args);
+        EXPECT_EQ(r.ExitCode, 1) << c.Args[0] << ": " << r.Err;
+        EXPECT_NE(r.Err.find("/dev/zero"), std::string::npos) << c.Args[0] << ": " << r.Err;
+        EXPECT_NE(r.Err.find("character device"), std::string::npos) << c.Args[0] << ": " << r.Err;
+    }
+}
+
+TEST_F(BadInput, ARegistryThatIsADeviceIsNeitherReadNorReplaced) {
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"--registry", device, "reg", "export"});
+        EXPECT_NE(r.ExitCode, 0) << device;
+        EXPECT_NE(r.Err.find(device), std::string::npos) << r.Err;
+        EXPECT_TRUE(fs::is_character_file(device)) << device;
+    }
+}
+
+TEST_F(BadInput, EndlessStandardInputIsCapped) {
+    qvtest::TRunResult r = qvtest::RunProgramWithInput(QV_QUORVEL, {"--registry", Registry(), "quote"},
+                                                       ::open("/dev/zero", O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("standard input: it is longer than the 256 MB"), std::string::npos) << r.Err;
+}
+
+TEST_F(BadInput, AProjectListingADeviceDoesNotReadIt) {
+    std::ofstream(File("P.dpr"), std::ios::binary)
+        << "program P;\r\n\r\nuses\r\n  A in '\\dev\\zero';\r\n\r\nbegin\r\nend.\r\n";
+    qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"--registry", Registry(), "strip", "--project", File("P.dpr")});
+    EXPECT_NE(r.ExitCode, -1) << "killed while reading the device: " << r.Err;
+    EXPECT_EQ(r.Out.find(std::string(4096, '\0')), std::string::npos);
+}
+
+}  // namespace
