@@ -52,6 +52,8 @@ public:
     void SetCurrent(THostModule* module);
     // The main code editor window, made on first use.
     Intf<THostEditWindow> MainEditWindow();
+    int EditWindowCount() const { return int(windows_.size()); }
+    THostEditWindow* EditWindow(int index) const { return windows_.at(size_t(index)).get(); }
     // A further window with a new view of Editor's buffer.
     THostEditView* NewEditWindow(THostSourceEditor& editor);
     // The source editor shown in front of the code editor, or nil.

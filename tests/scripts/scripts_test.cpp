@@ -5,6 +5,10 @@
 //   # refused: MESSAGE       quorvel must refuse the script with MESSAGE on
 //                            its error output before anything runs ($DIR in
 //                            it stands for this folder)
+//   # fixture: NAME          the script runs from a scratch folder that holds
+//                            a copy of fixtures/NAME (as NAME), so it may
+//                            change and save files; $DIR in the copied
+//                            desktop files (*.dsk) stands for the copy's folder
 // Any other script must pass (exit status 0).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,7 +63,25 @@ TEST_P(Script, Runs) {
     }
     qv::RegistryClose();
 
-    qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"--registry", registry, "run", script.string()}, "",
+    fs::path run = script;
+    if (const std::string fixture = Header(text.str(), "fixture"); !fixture.empty()) {
+        const fs::path copy = dir / fixture;
+        fs::copy(fs::path(QV_SCRIPTS_DIR) / "fixtures" / fixture, copy, fs::copy_options::recursive);
+        for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+            if (entry.path().extension() != ".dsk") continue;
+            std::ifstream dsk(entry.path(), std::ios::binary);
+            std::stringstream content;
+            content << dsk.rdbuf();
+            dsk.close();
+            std::string bytes = content.str();
+            for (size_t at; (at = bytes.find("$DIR")) != std::string::npos;) bytes.replace(at, 4, copy.string());
+            std::ofstream(entry.path(), std::ios::binary) << bytes;
+        }
+        run = dir / script.filename();
+        fs::copy_file(script, run);
+    }
+
+    qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"--registry", registry, "run", run.string()}, "",
                                               {{"QVTEST_EXPERTS", Header(text.str(), "experts")}});
     std::string refused = Header(text.str(), "refused");
     for (size_t at; (at = refused.find("$DIR")) != std::string::npos;) refused.replace(at, 4, QV_SCRIPTS_DIR);
