@@ -94,7 +94,14 @@ void AddEditorCommands(TCommandTable& table) {
                    if (!saved) r.Fail(line, "saving failed");
                }});
     table.Add({"expect-file", 2, 2, "expect-file FILE TEXT",
-               [](TArgumentCheck& check) { check.MakeRelativeToScript(0); },
+               [](TArgumentCheck& check) {
+                   check.MakeRelativeToScript(0);
+                   // $DIR in the text stands for the script's folder (files name their paths).
+                   const std::string dir =
+                       std::filesystem::absolute(std::filesystem::path(check.File)).parent_path().lexically_normal().string();
+                   std::string& text = check.Arg(1);
+                   for (size_t at; (at = text.find("$DIR")) != std::string::npos;) text.replace(at, 4, dir);
+               },
                [](TAutomationRunner& r, const TScriptLine& line) {
                    std::ifstream in(line.Args[0], std::ios::binary);
                    if (!in) r.Fail(line, "there is no file " + line.Args[0]);
