@@ -22,6 +22,7 @@ class THostModuleServices;
 class THostPackageServices;
 class THostDebuggerServices;
 class THostToolServices;
+class THostFileMenu;
 
 struct THostOptions {
     // The registry file; empty keeps the registry that is already open.
@@ -121,6 +122,7 @@ private:
     Intf<THostPackageServices> packages_;
     Intf<THostDebuggerServices> debugger_;
     std::unique_ptr<THostToolServices> toolServices_;
+    std::unique_ptr<THostFileMenu> fileMenu_;
     std::vector<TWizardLibrary> libraries_;
     bool started_ = false;
 };
