@@ -23,6 +23,7 @@ class THostPackageServices;
 class THostDebuggerServices;
 class THostToolServices;
 class THostFileMenu;
+class THostIDEWindows;
 
 struct THostOptions {
     // The registry file; empty keeps the registry that is already open.
@@ -67,6 +68,9 @@ public:
     THostModuleServices& Modules() { return *modules_; }
     THostPackageServices& Packages() { return *packages_; }
     THostDebuggerServices& Debugger() { return *debugger_; }
+    // The Alignment Palette, the Object Inspector and the commands around
+    // the form designer.
+    THostIDEWindows& Windows() { return *windows_; }
     // False while the host is being built or torn down.
     bool HasModuleServices() const { return modules_ && packages_ && debugger_; }
 
@@ -123,6 +127,7 @@ private:
     Intf<THostDebuggerServices> debugger_;
     std::unique_ptr<THostToolServices> toolServices_;
     std::unique_ptr<THostFileMenu> fileMenu_;
+    std::unique_ptr<THostIDEWindows> windows_;
     std::vector<TWizardLibrary> libraries_;
     bool started_ = false;
 };
