@@ -105,6 +105,7 @@ const TCommandTable& AutomationCommands() {
         AddEditorCommands(t);
         AddEditWindowCommands(t);
         AddDialogSteps(t);
+        AddFormCommands(t);
         return t;
     }();
     return table;
@@ -152,7 +153,8 @@ TAutomationScript TAutomationScript::Parse(std::string_view text, const std::str
             block = nullptr;
             continue;
         }
-        bool step = CheckArguments(line, fileName).InDialog();
+        const TCommandInfo& info = CheckArguments(line, fileName);
+        const bool step = info.InDialog();
         if (block) {
             if (!step)
                 throw EScriptError(fileName, lineNo,
@@ -162,7 +164,7 @@ TAutomationScript TAutomationScript::Parse(std::string_view text, const std::str
         } else {
             if (step) throw EScriptError(fileName, lineNo, "'" + line.Command + "' belongs inside a dialog block");
             script.Lines.push_back(std::move(line));
-            if (script.Lines.back().Command == "dialog") block = &script.Lines.back();
+            if (info.OpensBlock) block = &script.Lines.back();
         }
     }
     if (block) throw EScriptError(fileName, block->Line, "the dialog block is not closed with 'end'");

@@ -52,6 +52,7 @@ struct TCommandInfo {
     TCheck Check{};   // optional: more than the count of arguments
     TRun Run{};       // a command of the script, or
     TMakeStep Step{}; // a step of a "dialog ... end" block (throws EDialogStepFailed)
+    bool OpensBlock = false;  // the steps up to "end" are the line's Block
 
     bool InDialog() const { return bool(Step); }
 };
@@ -73,7 +74,8 @@ const TCommandTable& AutomationCommands();
 // The families.
 void AddIDECommands(TCommandTable& table);      // AutomationIDE.cpp: menus, clock, registry, messages
 void AddEditorCommands(TCommandTable& table);   // AutomationEditor.cpp: files and the code editor
-void AddDialogSteps(TCommandTable& table);
-void AddEditWindowCommands(TCommandTable& table);  // AutomationEditWindow.cpp: context menu, tabs, bookmarks, breakpoints      // AutomationSteps.cpp: steps inside "dialog ... end"
+void AddDialogSteps(TCommandTable& table);      // AutomationSteps.cpp: steps inside "dialog ... end"
+void AddEditWindowCommands(TCommandTable& table);  // AutomationEditWindow.cpp: context menu, tabs, bookmarks, breakpoints
+void AddFormCommands(TCommandTable& table);     // AutomationForms.cpp: designed forms, windows, grids
 
 }  // namespace qv

@@ -205,15 +205,17 @@ void AddIDECommands(TCommandTable& table) {
                    answer.ScriptLine = line.Line;
                    r.Driver().QueueFile(std::move(answer));
                }});
-    table.Add({"dialog", 1, 1, "dialog CAPTION ... end", nullptr,
-               [](TAutomationRunner& r, const TScriptLine& line) {
-                   TDialogAnswer answer;
-                   answer.Caption = line.Args[0];
-                   answer.ScriptLine = line.Line;
-                   for (const TScriptLine& step : line.Block)
-                       answer.Steps.push_back({step.Line, AutomationCommands().Find(step.Command)->Step(step)});
-                   r.Driver().QueueDialog(std::move(answer));
-               }});
+    TCommandInfo dialog{"dialog", 1, 1, "dialog CAPTION ... end", nullptr,
+                        [](TAutomationRunner& r, const TScriptLine& line) {
+                            TDialogAnswer answer;
+                            answer.Caption = line.Args[0];
+                            answer.ScriptLine = line.Line;
+                            for (const TScriptLine& step : line.Block)
+                                answer.Steps.push_back({step.Line, AutomationCommands().Find(step.Command)->Step(step)});
+                            r.Driver().QueueDialog(std::move(answer));
+                        }};
+    dialog.OpensBlock = true;
+    table.Add(std::move(dialog));
 }
 
 }  // namespace qv

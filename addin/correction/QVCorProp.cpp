@@ -290,7 +290,7 @@ void TQVCorPropExpert::CorPropActionExecute(TObject*) {
         window = TFormCorProp::Create(Application());
         window->SetPropDefList(rules_.get());
     }
-    window->Show();
+    window->ShowWindow();
 }
 
 void QVCorProp_Initialization() { RegisterExpert(Intf<IInterface>(new TQVCorPropExpert)); }
