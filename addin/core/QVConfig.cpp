@@ -7,6 +7,7 @@
 #include "addin/core/QVOTALib.h"
 #include "addin/core/QVShortCut.h"
 #include "addin/core/QVUILib.h"
+#include "platform/rtl/Registry.h"
 #include "platform/vcl/ShortCuts.h"
 
 namespace qv {
@@ -149,6 +150,20 @@ void TFormConfig::lvExpertsDblClick(TObject*) {
 }
 
 void TFormConfig::btnOKClick(TObject*) {
+    // Every expert's settings go to the registry file in one save.  An
+    // expert's error stops the handler; the rows saved before it stay saved.
+    TRegistryUpdate settings;
+    try {
+        SaveRows();
+    } catch (...) {
+        settings.Commit();
+        throw;
+    }
+    settings.Commit();
+    ModalResult = mrOk;
+}
+
+void TFormConfig::SaveRows() {
     for (int i = 0; i < lvExperts->ItemCount(); ++i) {
         TListItem* row = lvExperts->Item(i);
         Intf<IInterface> expert = GlobalExperts->Experts(i);
@@ -164,7 +179,6 @@ void TFormConfig::btnOKClick(TObject*) {
     }
     for (int i = 0; i < GlobalExperts->EnhancementCount(); ++i)
         if (Intf<IQVXWizard> wizard = Supports<IQVXWizard>(GlobalExperts->Enhancements(i))) wizard->SaveSettings();
-    ModalResult = mrOk;
 }
 
 void TFormConfig::ActionHelpExecute(TObject*) {

@@ -55,6 +55,8 @@ private:
     // The command expert of the selected row, or nil.
     Intf<IInterface> SelectedExpert() const;
     bool CanConfigure() const;
+    // Applies and saves each row's state and every enhancement's settings.
+    void SaveRows();
 
     TActionControls actionControls_;
 };

@@ -94,9 +94,11 @@ void TCustomQVExpert::LoadSettings() {
 }
 
 void TCustomQVExpert::SaveSettings() {
+    TRegistryUpdate settings;
     TCustomQVBaseExpert::SaveSettings();
     TRegIniFile ini(GetSettingsKey());
     ini.WriteInteger(GetSectionName(), "ShortCut", Action.get() ? Action->ShortCut() : 0);
+    settings.Commit();
 }
 
 void TCustomQVExpert::SetAction(TBasicAction* action) {

@@ -35,6 +35,7 @@ void TQVCommentStriper::LoadSettings() {
 }
 
 void TQVCommentStriper::SaveSettings() {
+    TRegistryUpdate settings;
     TCustomQVExpert::SaveSettings();
     TRegIniFile ini(GetSettingsKey());
     const std::string section = GetSectionName();
@@ -43,6 +44,7 @@ void TQVCommentStriper::SaveSettings() {
     ini.WriteInteger(section, "Where", Where);
     ini.WriteString(section, "Directory", Directory);
     ini.WriteString(section, "FileMask", FileMask);
+    settings.Commit();
 }
 
 void TQVCommentStriper::CommentActionUpdate(TObject*) {}

@@ -1,8 +1,15 @@
 #include "platform/rtl/Registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <cstdio>
 #include <exception>
+#include <functional>
 #include <map>
 
 #include "platform/rtl/Streams.h"
@@ -55,6 +62,25 @@ struct TRegistryStore::Node {
     std::vector<TRegValue> Values;
     std::map<std::string, std::unique_ptr<Node>> SubKeys;  // by upper-cased name
 
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Subkeys are let go of one level at a time, so that a deep tree never
+    // recurses through its destructors.
+    ~Node() {
+        std::vector<std::unique_ptr<Node>> pending;
+        auto release = [&pending](Node& n) {
+            for (auto& entry : n.SubKeys) pending.push_back(std::move(entry.second));
+            n.SubKeys.clear();
+        };
+        release(*this);
+        while (!pending.empty()) {
+            std::unique_ptr<Node> n = std::move(pending.back());
+            pending.pop_back();
+            release(*n);
+        }
+    }
+
     Node* Sub(std::string_view name) const {
         auto it = SubKeys.find(UpperCase(name));
         return it == SubKeys.end() ? nullptr : it->second.get();
@@ -66,11 +92,27 @@ struct TRegistryStore::Node {
     }
     std::unique_ptr<Node> Clone() const {
         auto copy = std::make_unique<Node>();
-        copy->Name = Name;
-        copy->Values = Values;
-        for (auto& [key, sub] : SubKeys) copy->SubKeys[key] = sub->Clone();
+        std::vector<std::pair<const Node*, Node*>> pending{{this, copy.get()}};
+        while (!pending.empty()) {
+            auto [from, to] = pending.back();
+            pending.pop_back();
+            to->Name = from->Name;
+            to->Values = from->Values;
+            for (auto& [key, sub] : from->SubKeys) {
+                auto made = std::make_unique<Node>();
+                pending.push_back({sub.get(), made.get()});
+                to->SubKeys[key] = std::move(made);
+            }
+        }
         return copy;
     }
+};
+
+// What a batch restores when it is abandoned.
+struct TRegistryStore::Snapshot {
+    std::unique_ptr<Node> CurrentUser, ClassesRoot;
+    size_t UnsavedCount;
+    bool Dirty;
 };
 
 TRegistryStore::TRegistryStore()
@@ -93,10 +135,19 @@ TRegistryStore::Node* TRegistryStore::FindNode(HKEY root, std::string_view path)
     return node;
 }
 
+static void CheckKeyDepth(HKEY root, std::string_view path, size_t depth) {
+    if (depth > kMaxRegistryKeyDepth)
+        throw ERegistryException("Registry key '" + RootKeyName(root) + "\\" + std::string(path.substr(0, 200)) +
+                                 "...' is nested " + std::to_string(depth) + " levels deep; a key may be at most " +
+                                 std::to_string(kMaxRegistryKeyDepth));
+}
+
 TRegistryStore::Node* TRegistryStore::MakeNode(HKEY root, std::string_view path, bool& created) {
     created = false;
     Node* node = RootNode(root);
-    for (const std::string& part : SplitPath(path)) {
+    const std::vector<std::string> parts = SplitPath(path);
+    CheckKeyDepth(root, path, parts.size());
+    for (const std::string& part : parts) {
         Node* sub = node->Sub(part);
         if (!sub) {
             CheckKeyName(part);
@@ -111,9 +162,19 @@ TRegistryStore::Node* TRegistryStore::MakeNode(HKEY root, std::string_view path,
     return node;
 }
 
-void TRegistryStore::Changed() {
+void TRegistryStore::Changed(TRegChange change) {
     dirty_ = true;
+    if (!fileName_.empty()) unsaved_.push_back(std::move(change));
     if (updateCount_ == 0) Save();
+}
+
+void TRegistryStore::Apply(const TRegChange& c) {
+    switch (c.What) {
+        case TRegChange::CreateKey: CreateKey(c.Root, c.Path); break;
+        case TRegChange::RemoveKey: DeleteKey(c.Root, c.Path); break;
+        case TRegChange::SetValue: SetValue(c.Root, c.Path, c.Value); break;
+        case TRegChange::RemoveValue: DeleteValue(c.Root, c.Path, c.Value.Name); break;
+    }
 }
 
 bool TRegistryStore::KeyExists(HKEY root, std::string_view path) const { return FindNode(root, path) != nullptr; }
@@ -121,7 +182,7 @@ bool TRegistryStore::KeyExists(HKEY root, std::string_view path) const { return 
 void TRegistryStore::CreateKey(HKEY root, std::string_view path) {
     bool created;
     MakeNode(root, path, created);
-    if (created) Changed();
+    if (created) Changed({TRegChange::CreateKey, root, std::string(path), {}});
 }
 
 bool TRegistryStore::DeleteKey(HKEY root, std::string_view path) {
@@ -133,7 +194,7 @@ bool TRegistryStore::DeleteKey(HKEY root, std::string_view path) {
         if (!parent) return false;
     }
     if (parent->SubKeys.erase(UpperCase(parts.back())) == 0) return false;
-    Changed();
+    Changed({TRegChange::RemoveKey, root, std::string(path), {}});
     return true;
 }
 
@@ -161,7 +222,7 @@ void TRegistryStore::SetValue(HKEY root, std::string_view path, const TRegValue&
     } else {
         node->Values.push_back(value);
     }
-    Changed();
+    Changed({TRegChange::SetValue, root, std::string(path), value});
 }
 
 bool TRegistryStore::DeleteValue(HKEY root, std::string_view path, std::string_view name) {
@@ -169,8 +230,9 @@ bool TRegistryStore::DeleteValue(HKEY root, std::string_view path, std::string_v
     if (!node) return false;
     for (size_t i = 0; i < node->Values.size(); ++i) {
         if (SameText(node->Values[i].Name, name)) {
+            TRegValue removed{node->Values[i].Name, REG_SZ, {}};
             node->Values.erase(node->Values.begin() + long(i));
-            Changed();
+            Changed({TRegChange::RemoveValue, root, std::string(path), std::move(removed)});
             return true;
         }
     }
@@ -236,16 +298,6 @@ static std::string FormatValue(const TRegValue& v) {
     }
 }
 
-namespace {
-// One step of a registry text, applied in order.
-struct RegStep {
-    enum Kind { CreateKey, RemoveKey, SetValue, RemoveValue } What;
-    HKEY Root;
-    std::string Path;
-    TRegValue Value;
-};
-}  // namespace
-
 std::string TRegistryStore::Export(HKEY root, std::string_view path) const {
     Node* node = FindNode(root, path);
     if (!node) throw ERegistryException("Registry key '" + RootKeyName(root) + "\\" + std::string(path) + "' does not exist");
@@ -257,17 +309,24 @@ std::string TRegistryStore::Export(HKEY root, std::string_view path) const {
         fullName += "\\" + walk->Name;
     }
     std::string out = std::string(kHeader) + "\n\n";
-    struct Writer {
-        static void Write(const std::string& name, const Node* n, bool isRoot, std::string& out) {
-            if (!isRoot || !n->Values.empty()) {
-                out += "[" + name + "]\n";
-                for (const TRegValue& v : n->Values) out += FormatValue(v) + "\n";
-                out += "\n";
-            }
-            for (auto& [key, sub] : n->SubKeys) Write(name + "\\" + sub->Name, sub.get(), false, out);
-        }
+    // Depth first, subkeys in name order, without recursion.
+    struct Pending {
+        const Node* N;
+        std::string Name;
+        bool IsRoot;
     };
-    Writer::Write(fullName, node, SplitPath(path).empty(), out);
+    std::vector<Pending> pending{{node, fullName, SplitPath(path).empty()}};
+    while (!pending.empty()) {
+        Pending p = std::move(pending.back());
+        pending.pop_back();
+        if (!p.IsRoot || !p.N->Values.empty()) {
+            out += "[" + p.Name + "]\n";
+            for (const TRegValue& v : p.N->Values) out += FormatValue(v) + "\n";
+            out += "\n";
+        }
+        for (auto it = p.N->SubKeys.rbegin(); it != p.N->SubKeys.rend(); ++it)
+            pending.push_back({it->second.get(), p.Name + "\\" + it->second->Name, false});
+    }
     return out;
 }
 
@@ -283,8 +342,8 @@ class RegParser {
 public:
     RegParser(std::string_view text, const std::string& source) : text_(text), source_(source) {}
 
-    std::vector<RegStep> Run() {
-        using Step = RegStep;
+    std::vector<TRegChange> Run() {
+        using Step = TRegChange;
         std::vector<Step> steps;
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
         std::string line;
@@ -303,7 +362,10 @@ public:
                 deletedKey = !name.empty() && name[0] == '-';
                 if (deletedKey) name.remove_prefix(1);
                 if (!TRegistryStore::SplitRootPath(name, root, path) || !IsFullRootName(name))
-                    Fail("unknown registry root in key \"" + std::string(name) + "\"");
+                    Fail("unknown registry root in key \"" + std::string(name.substr(0, 200)) + "\"");
+                if (size_t depth = SplitPath(path).size(); depth > kMaxRegistryKeyDepth)
+                    Fail("the key is nested " + std::to_string(depth) + " levels deep; a key may be at most " +
+                         std::to_string(kMaxRegistryKeyDepth));
                 inKey = true;
                 Step s{deletedKey ? Step::RemoveKey : Step::CreateKey, root, path, {}};
                 if (deletedKey && SplitPath(path).empty()) Fail("a registry root cannot be deleted");
@@ -404,8 +466,8 @@ private:
         return bytes;
     }
 
-    RegStep ParseValue(const std::string& line, HKEY root, const std::string& path) {
-        using Step = RegStep;
+    TRegChange ParseValue(const std::string& line, HKEY root, const std::string& path) {
+        using Step = TRegChange;
         std::string_view l = TrimLeft(line);
         size_t i = 0;
         Step step{Step::SetValue, root, path, {}};
@@ -482,6 +544,16 @@ private:
 
 }  // namespace
 
+void TRegistryStore::ReportIgnoredValue(HKEY root, std::string_view path, const TRegValue& value) const {
+    const std::string key = RootKeyName(root) + (path.empty() ? "" : "\\" + std::string(path));
+    if (!reported_.insert(UpperCase(key) + "\n" + UpperCase(value.Name)).second) return;
+    const std::string what =
+        value.Type == REG_BINARY ? "binary data" : "data of type " + std::to_string(value.Type);
+    const std::string where = fileName_.empty() ? "Registry" : "Registry file \"" + fileName_ + "\"";
+    std::fprintf(stderr, "%s: the value \"%s\" of key \"%s\" is %s, not text or a number; it is ignored\n",
+                 where.c_str(), value.Name.c_str(), key.c_str(), what.c_str());
+}
+
 bool TRegistryStore::SplitRootPath(std::string_view text, HKEY& root, std::string& path) {
     size_t slash = text.find('\\');
     std::string_view first = text.substr(0, slash);
@@ -496,26 +568,25 @@ void TRegistryStore::Import(std::string_view text, const std::string& sourceName
     RegParser parser(text, sourceName);
     auto steps = parser.Run();  // the whole text is checked before anything changes
     // Key names must be storable too; check them before the first change.
-    for (const RegStep& s : steps)
+    for (const TRegChange& s : steps)
         for (const std::string& part : SplitPath(s.Path)) CheckKeyName(part);
     BeginUpdate();
     try {
-        for (const RegStep& s : steps) {
-            switch (s.What) {
-                case RegStep::CreateKey: CreateKey(s.Root, s.Path); break;
-                case RegStep::RemoveKey: DeleteKey(s.Root, s.Path); break;
-                case RegStep::SetValue: SetValue(s.Root, s.Path, s.Value); break;
-                case RegStep::RemoveValue: DeleteValue(s.Root, s.Path, s.Value.Name); break;
-            }
-        }
+        for (const TRegChange& s : steps) Apply(s);
     } catch (...) {
-        updateCount_--;
+        CancelUpdate();
         throw;
     }
     EndUpdate();
 }
 
-std::unique_ptr<TRegistryStore> TRegistryStore::Load(const std::string& fileName) {
+static std::string FolderOfFile(const std::string& fileName) {
+    size_t slash = fileName.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+std::unique_ptr<TRegistryStore> TRegistryStore::Load(const std::string& fileName, bool createFolder) {
     std::string content;
     bool exists;
     try {
@@ -523,49 +594,117 @@ std::unique_ptr<TRegistryStore> TRegistryStore::Load(const std::string& fileName
     } catch (const EFOpenError& e) {
         throw ERegistryException("Cannot read registry file \"" + fileName + "\": " + e.what());
     }
+    struct stat st;
+    if (!exists && !createFolder && ::stat(FolderOfFile(fileName).c_str(), &st) != 0)
+        throw ERegistryException("Cannot use registry file \"" + fileName + "\": its folder \"" +
+                                 FolderOfFile(fileName) + "\" does not exist");
     auto store = std::make_unique<TRegistryStore>();
     if (exists && !content.empty()) store->Import(content, fileName);
     store->fileName_ = fileName;
+    store->createFolder_ = createFolder;
     store->dirty_ = false;
-    store->fileStamp_ = FileStamp(fileName);
+    store->fileStamp_ = exists ? FileStamp(content) : "";
     return store;
 }
 
-std::string TRegistryStore::FileStamp(const std::string& fileName) {
-    struct stat st;
-    if (stat(fileName.c_str(), &st) != 0) return "";
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+// Tells whether the file's content is still what this store last read or
+// wrote.  (File times are too coarse for this, and inode numbers are reused.)
+std::string TRegistryStore::FileStamp(std::string_view content) {
+    return std::to_string(content.size()) + ":" + std::to_string(std::hash<std::string_view>{}(content));
 }
+
+namespace {
+// An advisory lock on a registry file, held while it is read, checked and
+// replaced.  A save replaces the file by a rename, so a lock won on a file
+// that has been replaced meanwhile is taken again on the new one.  Where the
+// file cannot be opened (its folder is missing or not writable), no lock is
+// held: the write then fails with the reason.
+class TRegistryFileLock {
+public:
+    explicit TRegistryFileLock(const std::string& fileName) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            fd_ = ::open(fileName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+            if (fd_ < 0) return;
+            struct stat held, named;
+            if (::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode)) return;
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+            if (::stat(fileName.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TRegistryFileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TRegistryFileLock(const TRegistryFileLock&) = delete;
+    TRegistryFileLock& operator=(const TRegistryFileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+}  // namespace
 
 void TRegistryStore::Save() {
     if (fileName_.empty()) {
         dirty_ = false;
+        unsaved_.clear();
         return;
     }
-    // Someone else changed the file since it was read or last saved: a damaged
-    // file is left for the user to see instead of being replaced silently.
-    if (std::string stamp = FileStamp(fileName_); !stamp.empty() && stamp != fileStamp_) {
-        std::string content;
-        TryReadFileBytes(fileName_, content);
-        if (!content.empty()) {
-            TRegistryStore check;
-            check.Import(content, fileName_);
+    if (createFolder_) {
+        try {
+            ForceFolders(FolderOfFile(fileName_));
+        } catch (const EFOpenError& e) {
+            throw ERegistryException("Cannot save registry file \"" + fileName_ + "\": " + e.what());
         }
     }
+    TRegistryFileLock lock(fileName_);
+    // Someone else wrote the file since it was read or last saved: this
+    // process's changes go onto their content.  A damaged file is left for
+    // the user to see instead of being replaced silently.
+    std::string content;
+    bool exists;
     try {
-        WriteFileAtomic(fileName_, ExportAll(), wfCreateFolders);
+        exists = TryReadFileBytes(fileName_, content);
+    } catch (const EFOpenError& e) {
+        throw ERegistryException("Cannot save registry file \"" + fileName_ + "\": " + e.what());
+    }
+    if (exists && !content.empty() && FileStamp(content) != fileStamp_) {
+        TRegistryStore onDisk;
+        onDisk.Import(content, fileName_);
+        for (const TRegChange& change : unsaved_) onDisk.Apply(change);
+        currentUser_.swap(onDisk.currentUser_);
+        classesRoot_.swap(onDisk.classesRoot_);
+    }
+    const std::string text = ExportAll();
+    try {
+        WriteFileAtomic(fileName_, text);
     } catch (const EFOpenError& e) {
         throw ERegistryException("Cannot save registry file \"" + fileName_ + "\": " + e.what());
     }
     dirty_ = false;
-    fileStamp_ = FileStamp(fileName_);
+    unsaved_.clear();
+    fileStamp_ = FileStamp(text);
 }
 
-void TRegistryStore::BeginUpdate() { ++updateCount_; }
+void TRegistryStore::BeginUpdate() {
+    if (updateCount_++ == 0)
+        batchStart_.reset(new Snapshot{currentUser_->Clone(), classesRoot_->Clone(), unsaved_.size(), dirty_});
+}
 
 void TRegistryStore::EndUpdate() {
-    if (updateCount_ > 0 && --updateCount_ == 0 && dirty_) Save();
+    if (updateCount_ == 0 || --updateCount_ > 0) return;
+    batchStart_.reset();
+    if (dirty_) Save();
+}
+
+void TRegistryStore::CancelUpdate() {
+    if (updateCount_ == 0 || --updateCount_ > 0) return;
+    std::unique_ptr<Snapshot> start = std::move(batchStart_);
+    currentUser_ = std::move(start->CurrentUser);
+    classesRoot_ = std::move(start->ClassesRoot);
+    unsaved_.resize(start->UnsavedCount);
+    dirty_ = start->Dirty;
 }
 
 // ---------------------------------------------------------------------------
@@ -576,18 +715,19 @@ static std::unique_ptr<TRegistryStore>& GlobalStore() {
 
 TRegistryStore& Registry() { return *GlobalStore(); }
 
-void RegistryOpen(const std::string& fileName) { GlobalStore() = TRegistryStore::Load(fileName); }
+void RegistryOpen(const std::string& fileName, bool createFolder) {
+    GlobalStore() = TRegistryStore::Load(fileName, createFolder);
+}
 
 void RegistryClose() { GlobalStore() = std::make_unique<TRegistryStore>(); }
 
-TRegistryUpdate::~TRegistryUpdate() noexcept(false) {
-    if (std::uncaught_exceptions() > 0) {
-        try {
-            Registry().EndUpdate();
-        } catch (...) {
-        }
-        return;
-    }
+TRegistryUpdate::~TRegistryUpdate() {
+    if (!ended_) Registry().CancelUpdate();
+}
+
+void TRegistryUpdate::Commit() {
+    if (ended_) return;
+    ended_ = true;
     Registry().EndUpdate();
 }
 
@@ -751,7 +891,8 @@ std::string TRegIniFile::ReadString(const std::string& section, const std::strin
     if (v->Type == REG_DWORD) return IntToStr(int(v->AsDword()));
     if (v->Type == REG_SZ) return v->Data;
     if (v->Type == REG_EXPAND_SZ) return v->Data.empty() || v->Data.back() != '\0' ? v->Data : v->Data.substr(0, v->Data.size() - 1);
-    throw ERegistryException("Invalid data type for '" + ident + "'");
+    Registry().ReportIgnoredValue(RootKey(), SectionPath(section), *v);
+    return def;
 }
 
 void TRegIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {

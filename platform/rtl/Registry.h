@@ -11,12 +11,17 @@
 // file it lives in memory only.  Once bound, every change is saved at once:
 // the file is replaced atomically (temporary file, fsync, rename), so it
 // always holds either the old or the new content.  A TRegistryUpdate batch
-// defers the saving of a group of changes to its end.  The store is used
-// from one thread (the host's user-interface thread).
+// makes a group of changes (one user action) one save.  Other processes may
+// share the file: a save holds an advisory lock on it and applies this
+// process's changes onto the file as it is on disk at that moment, so no
+// writer loses another's values.  Keys nest at most kMaxRegistryKeyDepth
+// levels.  The store is used from one thread (the host's user-interface
+// thread).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +39,9 @@ constexpr uint32_t REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4;
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
+// The deepest a key may lie below its root (as on Windows).
+constexpr size_t kMaxRegistryKeyDepth = 512;
+
 struct TRegValue {
     std::string Name;  // "" is the key's default value
     uint32_t Type = REG_SZ;
@@ -44,6 +52,14 @@ struct TRegValue {
 // "HKEY_CURRENT_USER" / "HKEY_CLASSES_ROOT".
 std::string RootKeyName(HKEY root);
 
+// One change to a store: a step of an imported text, or an edit not saved yet.
+struct TRegChange {
+    enum TKind { CreateKey, RemoveKey, SetValue, RemoveValue } What;
+    HKEY Root;
+    std::string Path;
+    TRegValue Value;  // the value set, or the name of the value removed
+};
+
 class TRegistryStore {
 public:
     TRegistryStore();
@@ -53,8 +69,10 @@ public:
 
     // Reads a registry file; a missing or empty (0-byte) file is an empty registry.
     // A damaged file raises ERegistryException naming the file, the line and
-    // the fault.  The store is bound to fileName for saving.
-    static std::unique_ptr<TRegistryStore> Load(const std::string& fileName);
+    // the fault.  The store is bound to fileName for saving.  With
+    // createFolder the file's missing folders are made on the first save;
+    // without, a missing folder is an error now.
+    static std::unique_ptr<TRegistryStore> Load(const std::string& fileName, bool createFolder = true);
     const std::string& FileName() const { return fileName_; }
 
     bool KeyExists(HKEY root, std::string_view path) const;
@@ -81,11 +99,20 @@ public:
     void Import(std::string_view text, const std::string& sourceName);
 
     // Writes the file now (when the store is bound to one).  When the file
-    // was changed by someone else and is now damaged, raises its
-    // ERegistryException and leaves it alone.
+    // was changed by someone else since, this store's unsaved changes are
+    // applied onto its content and the store takes on the result; when that
+    // content is damaged, raises its ERegistryException and leaves it alone.
     void Save();
+    // Batches nest; the outermost one saves at its end.
     void BeginUpdate();
-    void EndUpdate();  // saves the changes made since BeginUpdate
+    void EndUpdate();  // saves the changes made since the outermost BeginUpdate
+    // Ends a batch without saving; the outermost one puts the store back as
+    // it was at its start.
+    void CancelUpdate();
+
+    // Says once per value on standard error that a value of the wrong type
+    // (value) in key path was ignored, naming the key and the file.
+    void ReportIgnoredValue(HKEY root, std::string_view path, const TRegValue& value) const;
 
     // Splits "HKEY_CURRENT_USER\Software\X" (or "HKCU\...", "HKCR\...") into
     // root and path; false when the text does not start with a root name.
@@ -93,35 +120,47 @@ public:
 
 private:
     struct Node;
+    struct Snapshot;
     Node* RootNode(HKEY root) const;
     Node* FindNode(HKEY root, std::string_view path) const;
     Node* MakeNode(HKEY root, std::string_view path, bool& created);
-    void Changed();
-    static std::string FileStamp(const std::string& fileName);
+    void Apply(const TRegChange& change);
+    void Changed(TRegChange change);
+    static std::string FileStamp(std::string_view content);
     std::unique_ptr<Node> currentUser_, classesRoot_;
     std::string fileName_;
-    std::string fileStamp_;  // identity, size and time of the file as last read or written
+    bool createFolder_ = true;
+    std::string fileStamp_;  // of the file's content as last read or written ("" when there was none)
+    std::vector<TRegChange> unsaved_;  // changes since the last save, in order (bound stores only)
+    std::unique_ptr<Snapshot> batchStart_;  // the store as the outermost batch found it
     int updateCount_ = 0;
     bool dirty_ = false;
+    mutable std::set<std::string> reported_;  // values ReportIgnoredValue has told of
 };
 
 // The process-wide store.
 TRegistryStore& Registry();
 // Binds the process-wide store to a file, reading it.  A damaged file
 // raises ERegistryException and leaves the store as it was (the file is not
-// touched).
-void RegistryOpen(const std::string& fileName);
+// touched).  createFolder as for TRegistryStore::Load.
+void RegistryOpen(const std::string& fileName, bool createFolder = true);
 // Unbinds: the store becomes an empty one in memory.
 void RegistryClose();
 
-// Defers saving the process-wide store until the end of the scope.
+// The changes of one user action to the process-wide store, saved together
+// by Commit.  A batch left without Commit (an error on the way) saves
+// nothing; the outermost one undoes its changes.
 class TRegistryUpdate {
 public:
     TRegistryUpdate() { Registry().BeginUpdate(); }
-    // Raises a failed save, unless an exception is already on its way.
-    ~TRegistryUpdate() noexcept(false);
+    ~TRegistryUpdate();
+    // Ends the batch and saves (outermost batch); raises a failed save.
+    void Commit();
     TRegistryUpdate(const TRegistryUpdate&) = delete;
     TRegistryUpdate& operator=(const TRegistryUpdate&) = delete;
+
+private:
+    bool ended_ = false;
 };
 
 // Access to keys of the process-wide store.  A key path that begins with
@@ -186,6 +225,8 @@ private:
 // setting.  Reads of missing sections or values give the default; writes
 // create the keys they need (nothing is created by reading).  Integers and
 // Booleans are stored as decimal text ("1"/"0"); DWORD values are read too.
+// A value of another type (binary data) reads as the default, and the store
+// reports it once (ReportIgnoredValue); it stays until a new value is written.
 class TRegIniFile : public TRegistry {
     QV_CLASS(TRegIniFile)
 public:

@@ -256,11 +256,11 @@ static std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-static void MakeFolders(const std::string& folder) {
+void ForceFolders(const std::string& folder) {
     if (folder.empty() || folder == "." || folder == "/") return;
     struct stat st;
     if (::stat(folder.c_str(), &st) == 0) return;
-    MakeFolders(FolderOf(folder));
+    ForceFolders(FolderOf(folder));
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) throw EFWriteError(folder, ErrnoText(errno));
 }
 
@@ -308,7 +308,7 @@ void WriteFileAtomic(const std::string& fileName, std::string_view content, unsi
     // other write goes to the file a link points at.
     std::string target = (flags & wfReplaceLink) ? fileName : ResolveTarget(fileName);
     std::string folder = FolderOf(target);
-    if (flags & wfCreateFolders) MakeFolders(folder);
+    if (flags & wfCreateFolders) ForceFolders(folder);
     struct stat st;
     const bool exists = ::lstat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode) && !((flags & wfReplaceLink) && S_ISLNK(st.st_mode)))

@@ -128,6 +128,9 @@ std::string ReadStandardInput(int64_t limit = kMaxReadSize);
 // The input a command names: "-" is standard input, anything else a file
 // read by ReadFileBytes.
 std::string ReadInputBytes(const std::string& name, int64_t limit = kMaxReadSize);
+// Makes a folder with its missing parents; EFWriteError when one cannot be made.
+void ForceFolders(const std::string& folder);
+
 enum TWriteFlags : unsigned {
     wfCreateFolders = 1,  // missing parent folders are made
     wfReplaceLink = 2,    // a symbolic link at fileName is replaced itself, not written through

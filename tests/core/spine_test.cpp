@@ -3,6 +3,7 @@
 // TestExperts.cpp registered before it starts.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -298,6 +299,34 @@ TEST_F(Spine, WizardIdentityAndCommands) {
     ASSERT_EQ(driver_.Shown.size(), 1u);
     EXPECT_EQ(driver_.Shown[0], "modal Quorvel Configuration");
     EXPECT_TRUE(host_->ClickMenu("Quorvel/Test Command Missing") == false);
+}
+
+// OK in the configuration dialog is one user action: every expert's
+// settings reach the registry file in one replacement of the file.
+TEST_F(Spine, ConfigurationOKSavesTheRegistryOnce) {
+    Start();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    driver_.Answer = [](TCustomForm& form) {
+        static_cast<TControl*>(form.FindComponent("btnOK"))->Click();
+        return mrNone;
+    };
+    ASSERT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    int replaced = 0;
+    alignas(inotify_event) char events[65536];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+            auto* e = reinterpret_cast<inotify_event*>(p);
+            if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "registry.reg") ++replaced;
+        }
+    close(watch);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(driver_.Shown, std::vector<std::string>{"modal Quorvel Configuration"});
+    TRegIniFile ini(kSettings);
+    EXPECT_TRUE(ini.ValueExists("EtaEnh", "Active"));  // the last expert's settings are in it too
+    RegistryOpen(registry_);
+    EXPECT_TRUE(TRegIniFile(kSettings).ValueExists("EtaEnh", "Active"));
 }
 
 TEST_F(Spine, ShutdownTakesEverythingAwayAndAReloadStartsClean) {

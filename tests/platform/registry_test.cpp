@@ -1,6 +1,8 @@
 #include "platform/rtl/Registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/rtl/Streams.h"
 #include "tests/platform/TempDir.h"
@@ -264,8 +266,22 @@ TEST_F(RegistryTest, BatchesSaveOnceAtTheEndAndSaveFailuresAreReported) {
         ini.WriteString("S", "a", "1");
         ini.WriteString("S", "b", "2");
         EXPECT_FALSE(std::filesystem::exists(file));
+        batch.Commit();
     }
     EXPECT_NE(ReadFileBytes(file).find("\"b\"=\"2\""), std::string::npos);
+    const std::string saved = ReadFileBytes(file);
+    try {
+        TRegistryUpdate batch;
+        TRegIniFile ini("Software\\Q");
+        ini.WriteString("S", "a", "changed");
+        ini.EraseSection("S");
+        throw Exception("the user action fails half way");
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(ReadFileBytes(file), saved);  // an abandoned batch saves nothing ...
+    EXPECT_EQ(Registry().ExportAll(), saved);  // ... and is undone
+    TRegIniFile("Software\\Q").WriteString("S", "c", "3");
+    EXPECT_EQ(ReadFileBytes(file), saved.substr(0, saved.size() - 1) + "\"c\"=\"3\"\n\n");
 
     RegistryOpen(dir_.File("sub/registry.reg"));
     WriteFileAtomic(dir_.File("sub"), "x");  // a file where the folder should be made
@@ -290,4 +306,115 @@ TEST_F(RegistryTest, AFileDamagedBySomeoneElseIsNotOverwritten) {
     WriteFileAtomic(file, "REGEDIT4\n");
     ini.WriteString("S", "c", "3");
     EXPECT_NE(ReadFileBytes(file).find("\"c\"=\"3\""), std::string::npos);
+}
+
+static std::string NestedKeyText(size_t levels) {
+    std::string key = "HKEY_CURRENT_USER";
+    for (size_t i = 0; i < levels; ++i) key += "\\k";
+    return "REGEDIT4\n\n[" + key + "]\n\"v\"=\"deep\"\n";
+}
+
+// Keys nest as deep as on Windows and no deeper; deep trees are written,
+// copied and freed without recursion.
+TEST_F(RegistryTest, KeysDeeperThanTheLimitAreRefusedWithFileAndLine) {
+    for (size_t levels : {kMaxRegistryKeyDepth + 1, size_t(24000)}) {
+        const std::string file = dir_.File("deep.reg");
+        WriteFileAtomic(file, NestedKeyText(levels));
+        try {
+            RegistryOpen(file);
+            ADD_FAILURE() << levels << " levels accepted";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), "Registry file \"" + file + "\", line 3: the key is nested " +
+                                       std::to_string(levels) + " levels deep; a key may be at most 512");
+        }
+    }
+    std::string path;
+    for (size_t i = 0; i <= kMaxRegistryKeyDepth; ++i) path += "k\\";
+    EXPECT_THROW(Registry().CreateKey(HKEY_CURRENT_USER, path), ERegistryException);
+    EXPECT_FALSE(Registry().KeyExists(HKEY_CURRENT_USER, "k"));
+
+    const std::string file = dir_.File("deepest.reg");
+    WriteFileAtomic(file, NestedKeyText(kMaxRegistryKeyDepth));
+    RegistryOpen(file);
+    const std::string exported = Registry().ExportAll();
+    EXPECT_EQ(exported.find("[HKEY_CURRENT_USER\\k]\n\n[HKEY_CURRENT_USER\\k\\k]\n"), 10u);
+    TRegIniFile("Software").WriteString("S", "x", "1");  // saved, copied by a batch, read again
+    RegistryOpen(file);
+    EXPECT_NE(Registry().FindValue(HKEY_CURRENT_USER, path.substr(0, path.size() - 2), "v"), nullptr);
+}
+
+// Two stores on one file, as two processes have them: each save applies its
+// own changes onto what the other saved meanwhile.
+TEST_F(RegistryTest, ASaveKeepsWhatAnotherWriterSavedMeanwhile) {
+    const std::string file = dir_.File("shared.reg");
+    WriteFileAtomic(file, "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"old\"=\"1\"\n\"gone\"=\"1\"\n");
+    auto first = TRegistryStore::Load(file);
+    auto second = TRegistryStore::Load(file);
+    first->SetValue(HKEY_CURRENT_USER, "S", {"mine", REG_SZ, "first"});
+    second->SetValue(HKEY_CURRENT_USER, "S", {"theirs", REG_SZ, "second"});
+    second->DeleteValue(HKEY_CURRENT_USER, "S", "gone");
+    first->SetValue(HKEY_CURRENT_USER, "S", {"old", REG_SZ, "2"});
+    const std::string expected =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"old\"=\"2\"\n\"mine\"=\"first\"\n\"theirs\"=\"second\"\n\n";
+    EXPECT_EQ(ReadFileBytes(file), expected);
+    EXPECT_EQ(first->ExportAll(), expected);  // the store took on the other's values
+    EXPECT_EQ(second->ValueNames(HKEY_CURRENT_USER, "S"), (V{"old", "mine", "theirs"}));
+}
+
+TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrites) {
+    const std::string file = dir_.File("shared.reg");
+    constexpr int kWriters = 3, kWrites = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            try {
+                auto store = TRegistryStore::Load(file);
+                for (int i = 0; i < kWrites; ++i)
+                    store->SetValue(HKEY_CURRENT_USER, "S", {"w" + std::to_string(w) + "-" + std::to_string(i), REG_SZ, "x"});
+            } catch (...) {
+                failures = 1;
+            }
+            _exit(failures);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(TRegistryStore::Load(file)->ValueNames(HKEY_CURRENT_USER, "S").size(), size_t(kWriters * kWrites));
+}
+
+// A value of the wrong type reads as the default, is reported once naming the
+// key and the file, and stays in the file until a new value is saved.
+TEST_F(RegistryTest, AWronglyTypedValueReadsAsTheDefaultAndIsReportedOnce) {
+    const std::string file = dir_.File("typed.reg");
+    const std::string content = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Q\\Expert]\n\"Active\"=hex:00\n"
+                                "\"ShortCut\"=hex:4e,40\n\"Name\"=hex(7):61,00,00\n";
+    WriteFileAtomic(file, content);
+    RegistryOpen(file);
+    TRegIniFile ini("Software\\Q");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ini.ReadBool("Expert", "Active", true));
+    EXPECT_FALSE(ini.ReadBool("Expert", "Active", false));
+    EXPECT_EQ(ini.ReadInteger("Expert", "ShortCut", 7), 7);
+    EXPECT_EQ(ini.ReadString("Expert", "Name", "none"), "none");
+    TStringList values;
+    ini.ReadSectionValues("Expert", values);
+    EXPECT_EQ(Lines(values), (V{"Active=", "ShortCut=", "Name="}));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Q\\Expert";
+    EXPECT_EQ(err, "Registry file \"" + file + "\": the value \"Active\" of key \"" + key +
+                       "\" is binary data, not text or a number; it is ignored\n"
+                       "Registry file \"" + file + "\": the value \"ShortCut\" of key \"" + key +
+                       "\" is binary data, not text or a number; it is ignored\n"
+                       "Registry file \"" + file + "\": the value \"Name\" of key \"" + key +
+                       "\" is data of type 7, not text or a number; it is ignored\n");
+    EXPECT_EQ(ReadFileBytes(file), content);
+    ini.WriteBool("Expert", "Active", false);
+    EXPECT_FALSE(ini.ReadBool("Expert", "Active", true));
 }
