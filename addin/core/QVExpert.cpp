@@ -64,16 +64,9 @@ TCustomQVExpert::TCustomQVExpert() {
 TCustomQVExpert::~TCustomQVExpert() {
     // The handlers of our action point into this library: once the expert
     // goes (at library unload) nobody may run them, so the action goes too.
-    // An action that belongs to the host (SetAction) is only detached.
-    if (TCustomAction* a = Action.get()) {
-        if (a == ownAction_) {
-            delete a;
-        } else {
-            a->OnExecute = nullptr;
-            a->OnUpdate = nullptr;
-            a->OnHint = nullptr;
-        }
-    }
+    // An action that belongs to the host (SetAction) keeps the host's own
+    // handlers: the host's command must go on working without the add-in.
+    if (TCustomAction* a = Action.get(); a && a == ownAction_) delete a;
 }
 
 void* TCustomQVExpert::QueryInterface(const TGUID& iid) {

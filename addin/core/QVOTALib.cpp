@@ -8,6 +8,8 @@
 #include "addin/core/QVExpert.h"
 #include "platform/rtl/Clipbrd.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/rtl/Registry.h"
@@ -380,7 +382,11 @@ TCustomForm* GetAlignPalette() { return dynamic_cast<TCustomForm*>(GetAppBuilder
 
 TControl* GetAlignButton(const std::string& name) {
     TCustomForm* palette = GetAlignPalette();
-    return palette ? dynamic_cast<TControl*>(palette->FindComponent(name)) : nullptr;
+    auto* panel = palette ? dynamic_cast<TCustomPanel*>(palette->FindComponent("Panel1")) : nullptr;
+    if (!panel) return nullptr;
+    for (TControl* child : panel->ControlList())
+        if (child->Name() == name) return dynamic_cast<TSpeedButton*>(child);
+    return nullptr;
 }
 
 TStringList* GetComponentClassNames() {

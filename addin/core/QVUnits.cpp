@@ -10,7 +10,12 @@
 #include "addin/core/QVOTALib.h"
 #include "addin/core/QVSplash.h"
 #include "addin/correction/QVCorProp.h"
+#include "addin/enhancements/QVDataModule.h"
 #include "addin/enhancements/QVEditorEnh.h"
+#include "addin/enhancements/QVFormEnh.h"
+#include "addin/enhancements/QVInspEnh.h"
+#include "addin/enhancements/QVRunNoDebug.h"
+#include "addin/enhancements/QVToolbar.h"
 #include "addin/naming/QVPrefix.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/sourcetools/QVQuotedStr.h"
@@ -26,10 +31,15 @@ static const TUnitStep UnitOrder[] = {
     {&QVExpert_Initialization, &QVExpert_Finalization},
     {&QVQuotedStr_Initialization, &QVQuotedStr_Finalization},
     {&QVPrefix_Initialization, &QVPrefix_Finalization},
+    {&QVToolbar_Initialization, &QVToolbar_Finalization},
     {&QVEditorEnh_Initialization, &QVEditorEnh_Finalization},
+    {&QVInspEnh_Initialization, &QVInspEnh_Finalization},
     {&QVCorProp_Initialization, &QVCorProp_Finalization},
     {&QVSplash_Initialization, &QVSplash_Finalization},
+    {&QVRunNoDebug_Initialization, &QVRunNoDebug_Finalization},
     {&QVCommentStriper_Initialization, nullptr},
+    {&QVDataModule_Initialization, &QVDataModule_Finalization},
+    {&QVFormEnh_Initialization, &QVFormEnh_Finalization},
     {nullptr, &QVOTALib_Finalization},
 };
 

@@ -72,6 +72,7 @@ class EResNotFound : public Exception { using Exception::Exception; };
 class ERegistryException : public Exception { using Exception::Exception; };
 class EComponentError : public Exception { using Exception::Exception; };
 class EMenuError : public Exception { using Exception::Exception; };
+class EInvalidCast : public Exception { using Exception::Exception; };
 
 // A failed programming check.  The message carries the text, the unit and
 // the source line, as "<message> (<unit>, line <n>)".

@@ -258,6 +258,7 @@ QV_PUBLISHED(TToolBar) {
     p.BagInt("ButtonHeight", 22);
     p.BagInt("ButtonWidth", 23);
     p.BagBool("Flat", false);
+    p.Field("DockSite", &TToolBar::DockSite);
     p.Field("Images", &TToolBar::Images);
     p.Field("ShowCaptions", &TToolBar::ShowCaptions);
     p.Creatable();

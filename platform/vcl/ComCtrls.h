@@ -41,12 +41,27 @@ private:
     TToolButtonActionLink* link_ = nullptr;
 };
 
+// A dockable window's question whether a client may dock on it here.
+using TGetSiteInfoEvent = TEvent<TObject*, TControl*, bool&>;
+using TStartDockEvent = TEvent<TObject*>;
+using TEndDockEvent = TEvent<TObject*, TObject*, int, int>;
+
+// The smallest and largest size a control may take (0: no limit).
+struct TSizeConstraints {
+    int MinHeight = 0, MinWidth = 0, MaxHeight = 0, MaxWidth = 0;
+};
+
 class TToolBar : public TWinControl {
     QV_CLASS(TToolBar)
 public:
     using TWinControl::TWinControl;
     TComponentPtr<TCustomImageList> Images;
     bool ShowCaptions = false;
+    bool DockSite = false;
+    TSizeConstraints Constraints;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TStartDockEvent OnStartDock;
+    TEndDockEvent OnEndDock;
     int ButtonCount() const;
     TToolButton* Buttons(int index) const;
 };

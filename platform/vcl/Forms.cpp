@@ -13,6 +13,7 @@ namespace qv {
 
 QV_CLASS_IMPL(TCustomForm, TWinControl)
 QV_CLASS_IMPL(TForm, TCustomForm)
+QV_CLASS_IMPL(TDataModule, TComponent)
 QV_CLASS_IMPL(TApplication, TComponent)
 
 static TApplication* gApplication = nullptr;
@@ -296,5 +297,7 @@ QV_PUBLISHED(TCustomForm) {
 }
 
 QV_PUBLISHED(TForm) { p.Creatable(); }
+
+QV_PUBLISHED(TDataModule) { p.Creatable(); }
 
 }  // namespace qv

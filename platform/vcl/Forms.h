@@ -84,6 +84,14 @@ public:
     using TCustomForm::TCustomForm;
 };
 
+// A container of non-visual components (actions, image lists, menus) that
+// is read from a form description like a form but never shown.
+class TDataModule : public TComponent {
+    QV_CLASS(TDataModule)
+public:
+    using TComponent::TComponent;
+};
+
 // How modal dialogs and message boxes reach a user.  Headless, a script
 // answers them; the desktop front end shows real windows.
 class IDialogDriver {

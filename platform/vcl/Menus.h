@@ -18,6 +18,7 @@ namespace qv {
 class TMenu;
 class TMenuItem;
 class TPopupMenu;
+class TCustomImageList;
 
 // The messages of a menu loop.
 enum : unsigned {
@@ -60,6 +61,8 @@ public:
     void SetImageIndex(int v);
     std::string Hint;
     int HelpContext = 0;
+    // The images of this item's submenu (nil: the menu's).
+    TCustomImageList* SubMenuImages = nullptr;
     TNotifyEvent OnClick;
 
     // The action the item is bound to (nil for none); binding copies the

@@ -43,6 +43,7 @@ TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
               "  QuotedStr Expert [QuotedStrActionMenuItem]\n"
               "  Prefix Expert [PrefixActionMenuItem]\n"
               "  Correct Property [CorPropActionMenuItem]\n"
+              "  Run Without Debugging [RunRunNoDebugCommandMenuItem] Shift+Ctrl+F9\n"
               "  Comment Striper [CommentActionMenuItem]\n"
               "  - [QVSeparator]\n"
               "  Configuration... [QVCONFIGMenuItem]\n"

@@ -352,7 +352,7 @@ TEST_F(Spine, UnitsStartFromTheEntryNotFromTheLoader) {
     ASSERT_NE(expertCount, nullptr);
     EXPECT_EQ(expertCount(), 0);
     Start("");
-    EXPECT_EQ(expertCount(), 4);  // the quoted-string, prefix, correct-property and comment-striper experts
+    EXPECT_EQ(expertCount(), 5);  // the quoted-string, prefix, correct-property, run-without-debugging and comment-striper experts
     host_.reset();
     dlclose(lib);
 }

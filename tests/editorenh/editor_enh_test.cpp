@@ -119,7 +119,8 @@ TEST_F(EditorEnh, UnloadTakesEverythingOutAndPutsTheHostsHandlersBack) {
     EXPECT_FALSE(bool(newViewItem->OnClick));
     EXPECT_TRUE(newViewAction->OnExecute == hostNewView);
     EXPECT_TRUE(bool(optionsAction->OnExecute));
-    EXPECT_TRUE(PopupList().WindowProc == popupListProc);
+    // Every hook the add-in put on the popup list's window is gone.
+    EXPECT_TRUE(PopupList().WindowProc == Bind<&TPopupList::WndProc>(&PopupList()));
 
     // The IDE's own commands still work, and its windows go cleanly.
     host_->Modules().OpenModule(unit1);
