@@ -106,6 +106,7 @@ const TCommandTable& AutomationCommands() {
         AddEditWindowCommands(t);
         AddDialogSteps(t);
         AddFormCommands(t);
+        AddDesignerCommands(t);
         return t;
     }();
     return table;

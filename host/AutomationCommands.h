@@ -77,5 +77,6 @@ void AddEditorCommands(TCommandTable& table);   // AutomationEditor.cpp: files a
 void AddDialogSteps(TCommandTable& table);      // AutomationSteps.cpp: steps inside "dialog ... end"
 void AddEditWindowCommands(TCommandTable& table);  // AutomationEditWindow.cpp: context menu, tabs, bookmarks, breakpoints
 void AddFormCommands(TCommandTable& table);     // AutomationForms.cpp: designed forms, windows, grids
+void AddDesignerCommands(TCommandTable& table); // AutomationDesigner.cpp: selection, context menus, tool bars, actions
 
 }  // namespace qv

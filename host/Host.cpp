@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/HostDebugger.h"
+#include "host/HostIDEWindows.h"
 #include "host/HostEnvironmentDialog.h"
 #include "host/HostModuleServices.h"
 #include "host/HostPackages.h"
@@ -57,7 +58,8 @@ const std::vector<TTopMenuEntry>& MainMenuLayout() {
         {"&View", "ViewsMenu",
          {{"&Project Manager", "ViewPrjMgrItem", TShortCut(scCtrl | scAlt | VK_F11)},
           {"&Object Inspector", "ViewObjInspItem", VK_F11},
-          {"&Standard", "ViewStandardItem", 0}}},
+          {"&Standard", "ViewStandardItem", 0},
+          {"Toggle Form/&Unit", "ViewToggleFormItem", VK_F12}}},
         {"&Project", "ProjectMenu",
          {{"&Compile", "ProjectCompileItem", TShortCut(scCtrl | VK_F9)},
           {"&Build", "ProjectBuildItem", 0},
@@ -121,6 +123,7 @@ THostIDE::THostIDE(THostOptions options) : options_(std::move(options)) {
     debugger_ = Intf<THostDebuggerServices>(new THostDebuggerServices);
     toolServices_ = std::make_unique<THostToolServices>(*modules_);
     ToolServices = toolServices_.get();
+    windows_ = std::make_unique<THostIDEWindows>(*this);
     if (!options_.AddinLibrary.empty()) RegisterAddin(options_.AddinLibrary);
     std::string help = options_.HelpControlLibrary;
     if (help.empty() && !options_.AddinLibrary.empty()) {
@@ -143,6 +146,7 @@ THostIDE::~THostIDE() {
     servicesRef_.reset();
     delete appBuilder_;
     appBuilder_ = nullptr;
+    windows_.reset();
     delete editorActionLists_;
     editorActionLists_ = nullptr;
     ownApp_.reset();

@@ -22,6 +22,7 @@ class THostModuleServices;
 class THostPackageServices;
 class THostDebuggerServices;
 class THostToolServices;
+class THostIDEWindows;
 
 struct THostOptions {
     // The registry file; empty keeps the registry that is already open.
@@ -66,6 +67,9 @@ public:
     THostModuleServices& Modules() { return *modules_; }
     THostPackageServices& Packages() { return *packages_; }
     THostDebuggerServices& Debugger() { return *debugger_; }
+    // The Alignment Palette, the Object Inspector and the commands around
+    // the form designer.
+    THostIDEWindows& Windows() { return *windows_; }
     // False while the host is being built or torn down.
     bool HasModuleServices() const { return modules_ && packages_ && debugger_; }
 
@@ -121,6 +125,7 @@ private:
     Intf<THostPackageServices> packages_;
     Intf<THostDebuggerServices> debugger_;
     std::unique_ptr<THostToolServices> toolServices_;
+    std::unique_ptr<THostIDEWindows> windows_;
     std::vector<TWizardLibrary> libraries_;
     bool started_ = false;
 };

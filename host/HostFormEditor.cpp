@@ -10,7 +10,9 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/rtl/Clipbrd.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/streaming/FormFile.h"
 #include "platform/streaming/TypInfo.h"
 
 namespace qv {
@@ -55,9 +57,12 @@ THostFormEditor::THostFormEditor(THostModule* module, const std::string& dfmPath
     for (TComponent* c : form_->ComponentsInOrder()) c->FreeNotification(watcher_.get());
     designer_ = Intf<THostDesigner>(new THostDesigner(this));
     selection_.push_back(Root());
+    designerMenu_ = std::make_unique<TPopupMenu>();
+    designerMenu_->OnPopup = Bind<&THostFormEditor::DesignerMenuPopup>(this);
 }
 
 THostFormEditor::~THostFormEditor() {
+    designerMenu_.reset();
     for (THostComponent* w : wrappers_) w->Forget();
     wrappers_.clear();
     if (designer_) designer_->Detach();
@@ -420,6 +425,146 @@ bool THostFormEditor::AlignSelection(THostAlign command) {
     }
     if (moved) NotifyModified();
     return moved;
+}
+
+// --- the designer's context menu -------------------------------------------------------------
+namespace {
+
+struct TDesignerMenuEntry {
+    const char* Caption;
+    const char* Command;  // the IDE action it runs, or nullptr
+};
+
+// The IDE's own items; "Edit" holds the clipboard commands.
+const TDesignerMenuEntry kDesignerMenu[] = {
+    {"&Edit", nullptr},           {"&Control", nullptr},       {"-", nullptr},
+    {"Align To &Grid", nullptr},  {"Bring To &Front", nullptr}, {"Send To &Back", nullptr},
+    {"Revert to &Inherited", nullptr}, {"-", nullptr},          {"&Align...", nullptr},
+    {"&Size...", nullptr},        {"Scal&e...", nullptr},      {"Tab O&rder...", nullptr},
+    {"Creation &Order...", nullptr}, {"&Flip Children", nullptr}, {"-", nullptr},
+    {"Add to &Repository...", nullptr}, {"-", nullptr},        {"&View as Text", nullptr},
+    {"&Text DFM", nullptr},
+};
+
+const TDesignerMenuEntry kDesignerEditMenu[] = {
+    {"&Undo", "EditUndoCommand"}, {"-", nullptr},
+    {"Cu&t", "EditCutCommand"},   {"&Copy", "EditCopyCommand"},
+    {"&Paste", "EditPasteCommand"}, {"&Delete", "EditDeleteCommand"},
+    {"Select &All", "EditSelectAllCommand"},
+};
+
+TMenuItem* NewDesignerItem(TPopupMenu* menu, const TDesignerMenuEntry& entry) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(entry.Caption);
+    if (entry.Command && Application() && Application()->MainForm)
+        if (auto* action = dynamic_cast<TBasicAction*>(Application()->MainForm->FindComponent(entry.Command))) {
+            item->SetAction(action);
+            item->SetCaption(entry.Caption);
+        }
+    return item;
+}
+
+}  // namespace
+
+void THostFormEditor::DesignerMenuPopup(TObject*) {
+    TPopupMenu* menu = designerMenu_.get();
+    menu->Items()->Clear();
+    for (const TDesignerMenuEntry& entry : kDesignerMenu) {
+        TMenuItem* item = NewDesignerItem(menu, entry);
+        menu->Items()->Add(item);
+        if (StripHotkey(entry.Caption) == "Edit")
+            for (const TDesignerMenuEntry& sub : kDesignerEditMenu) item->Add(NewDesignerItem(menu, sub));
+    }
+}
+
+void THostFormEditor::PopupDesignerMenu() {
+    if (!Root()) return;
+    designerMenu_->PopupComponent = Root();
+    designerMenu_->Popup(40, 40);
+}
+
+// --- the clipboard ------------------------------------------------------------------------------
+namespace {
+
+const TFormNode* FindNode(const TFormNode& node, const std::string& name) {
+    if (SameText(node.Name, name)) return &node;
+    for (const TFormNode& child : node.Children)
+        if (const TFormNode* found = FindNode(child, name)) return found;
+    return nullptr;
+}
+
+// A property value as the text a property editor takes, or false for
+// values that are not that simple.
+bool ValueText(const TFormValue& v, std::string& text) {
+    switch (v.Kind) {
+        case TFormValueKind::Integer: text = std::to_string(v.AsInteger()); return true;
+        case TFormValueKind::Ident: text = v.AsBytes(); return true;
+        case TFormValueKind::False: text = "False"; return true;
+        case TFormValueKind::True: text = "True"; return true;
+        case TFormValueKind::String:
+        case TFormValueKind::UTF8String: text = v.AsBytes(); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::vector<TComponent*> THostFormEditor::SelectedComponents() const {
+    std::vector<TComponent*> chosen;
+    for (TComponent* c : selection_)
+        if (c != Root() && HoldsComponent(c)) chosen.push_back(c);
+    return chosen;
+}
+
+bool THostFormEditor::CopySelection() {
+    const std::vector<TComponent*> chosen = SelectedComponents();
+    if (chosen.empty()) return false;
+    const TFormNode tree = form_->Write();
+    std::string text;
+    for (TComponent* c : chosen) {
+        const TFormNode* node = FindNode(tree, c->Name());
+        if (!node) continue;
+        TFormDocument doc;
+        doc.Root = *node;
+        text += WriteForm(doc, TFormFormat::Text);
+    }
+    Clipboard().SetAsText(text);
+    return true;
+}
+
+bool THostFormEditor::CutSelection() {
+    if (!CopySelection()) return false;
+    return DeleteSelection();
+}
+
+bool THostFormEditor::DeleteSelection() {
+    const std::vector<TComponent*> chosen = SelectedComponents();
+    if (chosen.empty()) return false;
+    std::vector<TComponentPtr<TComponent>> doomed;
+    for (TComponent* c : chosen) doomed.emplace_back(c);
+    for (auto& c : doomed)
+        if (c && HoldsComponent(c.get())) DeleteComponent(c.get());
+    SetSelection({});
+    return true;
+}
+
+bool THostFormEditor::PasteFromClipboard() {
+    const std::string text = Clipboard().AsText();
+    if (Trim(text).rfind("object ", 0) != 0 && Trim(text).rfind("inherited ", 0) != 0) return false;
+    const TFormDocument doc = ReadTextForm(text, "the clipboard");
+    std::vector<const TFormNode*> nodes{&doc.Root};
+    for (const TFormNode& more : doc.MoreRoots) nodes.push_back(&more);
+    std::vector<TPastedComponent> pasted;
+    for (const TFormNode* node : nodes) pasted.push_back({node->ClassName, node->Name});
+    const std::vector<TComponent*> added = PasteComponents(pasted);
+    for (size_t i = 0; i < added.size() && i < nodes.size(); ++i)
+        for (const auto& [name, value] : nodes[i]->Properties) {
+            std::string valueText;
+            if (SameText(name, "Name") || !ValueText(value, valueText)) continue;
+            SetProperty(added[i], name, valueText);
+        }
+    SetSelection(added);
+    return !added.empty();
 }
 
 // --- the unit's source ------------------------------------------------------------------

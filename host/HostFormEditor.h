@@ -20,6 +20,7 @@ namespace qv {
 
 class THostComponent;
 class THostDesigner;
+class TPopupMenu;
 
 // A component pasted onto a form: its class and the name it had where it
 // was copied.
@@ -109,6 +110,22 @@ public:
     // reported as a change of the form.
     bool AlignSelection(THostAlign command);
 
+    // The designer's context menu.  Like the IDE's it has no name, and it
+    // is filled anew with the IDE's items each time it pops up.
+    TPopupMenu* DesignerMenu() const { return designerMenu_.get(); }
+    // A right click on the form: the context menu pops up over it.
+    void PopupDesignerMenu();
+
+    // The clipboard commands on the selection (the form itself excepted):
+    // the components go to the clipboard as form text ("object Button1:
+    // TButton ... end"), one after the other; pasting adds what such a text
+    // describes to the form, renamed when the name is taken.  False when
+    // there was nothing to do.
+    bool CopySelection();
+    bool CutSelection();
+    bool PasteFromClipboard();
+    bool DeleteSelection();
+
     const std::vector<TComponent*>& Selection() const { return selection_; }
     void Select(TComponent* c, bool add);
     void SetSelection(const std::vector<TComponent*>& components);
@@ -118,6 +135,8 @@ public:
 
 private:
     class TWatcher;
+    void DesignerMenuPopup(TObject* sender);
+    std::vector<TComponent*> SelectedComponents() const;
     std::vector<Intf<IOTAFormNotifier>> FormNotifiers() const;
     void NotifyRenamed(TComponent* c, const std::string& oldName, const std::string& newName);
     // The class of a component that can be dropped on the form, or an error.
@@ -139,6 +158,7 @@ private:
     TNotifierList<IOTANotifier> notifiers_;
     std::vector<THostComponent*> wrappers_;
     std::vector<TComponent*> selection_;
+    std::unique_ptr<TPopupMenu> designerMenu_;
     bool modified_ = false;
 };
 

@@ -279,10 +279,16 @@ private:
         Advance();
     }
 
+    // A form comment is exactly "Name" or "Name: TClass", as the IDE writes
+    // it; "{ TODO : later }" and other notes name no form.
     static void ReadFormComment(const std::string& body, ProjectUnitEntry& entry) {
         const size_t colon = body.find(':');
-        const std::string name = Trim(body.substr(0, colon));
-        const std::string formClass = colon == std::string::npos ? "" : Trim(body.substr(colon + 1));
+        const std::string name = body.substr(0, colon);
+        std::string formClass;
+        if (colon != std::string::npos) {
+            const size_t start = body.find_first_not_of(' ', colon + 1);
+            formClass = start == std::string::npos ? "" : body.substr(start);
+        }
         if (!IsIdentifier(name) || (colon != std::string::npos && !IsIdentifier(formClass))) return;
         entry.FormName = name;
         entry.FormClass = formClass;
