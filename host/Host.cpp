@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "host/HostDebugger.h"
 #include "host/HostIDEWindows.h"
@@ -233,10 +234,21 @@ void THostIDE::ToolsOptionsExecute(TObject*) {
     TPasEnvironmentDialog::Execute(services_->GetEnvironmentOptions());
 }
 
+namespace {
+
+// Whether a registered library path names the file at path (the same file
+// by another name counts).
+bool NamesFile(const std::string& registered, const std::string& path) {
+    std::error_code ec;
+    return registered == path || std::filesystem::equivalent(registered, path, ec);
+}
+
+}  // namespace
+
 void THostIDE::RegisterAddin(const std::string& path) {
     std::string key = std::string(BaseRegistryKey) + "\\Experts";
     TRegistry reg;
-    if (reg.OpenKeyReadOnly(key) && reg.ValueExists(AddinValueName) && FileExists(reg.ReadString(AddinValueName)))
+    if (reg.OpenKeyReadOnly(key) && reg.ValueExists(AddinValueName) && NamesFile(reg.ReadString(AddinValueName), path))
         return;
     reg.CloseKey();
     reg.OpenKey(key, true);
@@ -246,7 +258,7 @@ void THostIDE::RegisterAddin(const std::string& path) {
 void THostIDE::RegisterHelpControl(const std::string& path) {
     TRegistry reg;
     reg.SetRootKey(HKEY_CLASSES_ROOT);
-    if (reg.OpenKeyReadOnly(HelpControlKey) && reg.ValueExists("") && FileExists(reg.ReadString(""))) return;
+    if (reg.OpenKeyReadOnly(HelpControlKey) && reg.ValueExists("") && NamesFile(reg.ReadString(""), path)) return;
     reg.CloseKey();
     reg.OpenKey(HelpControlKey, true);
     reg.WriteString("", path);
