@@ -187,9 +187,18 @@ void AddDesignerCommands(TCommandTable& table) {
                    const std::string name = file.substr(file.find_last_of("/\\") + 1);
                    if (name != line.Args[0]) r.Fail(line, "expected " + line.Args[0] + " in front, found " + name);
                }});
-    table.Add({"expect-action", 2, 3, "expect-action ACTION checked|unchecked|enabled|disabled|visible|hidden|missing | shortcut TEXT",
+    table.Add({"run-action", 1, 1, "run-action ACTION", nullptr,
+               [](TAutomationRunner& r, const TScriptLine& line) {
+                   TCustomAction* action = FindIDEAction(line.Args[0]);
+                   if (!action) r.Fail(line, "the IDE has no action " + line.Args[0]);
+                   bool ran = false;
+                   r.ClearShown();
+                   r.RunCommand(line, [&] { r.Host().App().Run([&] { ran = action->Execute(); }); });
+                   if (!ran && r.Shown().empty()) r.Fail(line, "the action " + line.Args[0] + " is disabled");
+               }});
+    table.Add({"expect-action", 2, 3, "expect-action ACTION checked|unchecked|enabled|disabled|visible|hidden|missing | shortcut TEXT | caption TEXT",
                [](TArgumentCheck& check) {
-                   if (check.Arg(1) == "shortcut") {
+                   if (check.Arg(1) == "shortcut" || check.Arg(1) == "caption") {
                        if (check.Count() != 3) check.Usage();
                        return;
                    }
@@ -207,6 +216,12 @@ void AddDesignerCommands(TCommandTable& table) {
                    }
                    if (!action) r.Fail(line, "the IDE has no action " + line.Args[0]);
                    bool ok = true;
+                   if (what == "caption") {
+                       if (action->Caption() != line.Args[2] || action->Hint() != line.Args[2])
+                           r.Fail(line, "expected the caption and hint \"" + line.Args[2] + "\", found \"" +
+                                            action->Caption() + "\" and \"" + action->Hint() + "\"");
+                       return;
+                   }
                    if (what == "shortcut") {
                        const std::string found = action->ShortCut() ? ShortCutToText(action->ShortCut()) : "none";
                        const std::string wanted = line.Args[2] == "none" ? "none" : ShortCutToText(TextToShortCut(line.Args[2]));
@@ -264,7 +279,13 @@ void AddDesignerCommands(TCommandTable& table) {
                }});
     table.Add({"close-toolbar", 1, 1, "close-toolbar TOOLBAR", nullptr,
                [](TAutomationRunner& r, const TScriptLine& line) { RequireToolBar(r, line)->Hide(); }});
-    table.Add({"expect-launch", 3, 3, "expect-launch FILE PARAMETERS FOLDER", nullptr,
+    table.Add({"expect-launch", 3, 3, "expect-launch FILE PARAMETERS FOLDER",
+               [](TArgumentCheck& check) {
+                   // Relative file and folder names are taken from the script's folder.
+                   for (size_t i : {size_t(0), size_t(2)})
+                       if (!check.Arg(i).empty() && check.Arg(i).find(':') == std::string::npos)
+                           check.MakeRelativeToScript(i);
+               },
                [](TAutomationRunner& r, const TScriptLine& line) {
                    for (const TShellRequest& request : r.Launcher().Calls)
                        if (request.File == line.Args[0] && request.Params == line.Args[1] && request.Dir == line.Args[2])

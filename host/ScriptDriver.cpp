@@ -72,6 +72,7 @@ int TScriptDialogDriver::ShowModal(TCustomForm& form) {
             // Between two user actions the dialog is idle: action update
             // handlers enable and disable its buttons.
             if (TApplication* app = Application()) app->DoIdle();
+            if (stepEcho_ && !step.Text.empty()) stepEcho_(step.Text);
             try {
                 step.Run(form);
             } catch (const EDialogStepFailed& e) {
@@ -148,7 +149,7 @@ bool TScriptDialogDriver::ExecuteFileDialog(TCommonDialog& dialog) {
     }
     TFileAnswer answer = std::move(files_.front());
     files_.pop_front();
-    if (answer.Save != save) {
+    if (!answer.Cancel && answer.Save != save) {  // a cancel answers either kind
         unanswered_ = std::string("the ") + kind + " file dialog \"" + title + "\" was shown, but line " +
                       std::to_string(answer.ScriptLine) + " answers a " + (answer.Save ? "save" : "open") +
                       " dialog";

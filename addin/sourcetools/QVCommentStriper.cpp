@@ -13,6 +13,7 @@
 #include "addin/core/QVOTALib.h"
 #include "platform/rtl/Clipbrd.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/streaming/TypInfo.h"
 
 namespace qv {
@@ -90,6 +91,13 @@ bool TodoTest(std::string_view data, TPasTokenKind style, std::string& scratch) 
     return tester.Token().Kind == tkTodo;
 }
 
+// A program, library or package source, by its extension.
+bool IsProjectSource(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    const std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(fileName).substr(dot);
+    return SameText(ext, ".dpr") || SameText(ext, ".dpk");
+}
+
 }  // namespace
 
 bool CommentSeparatesTokens(char before, char after) {
@@ -118,7 +126,7 @@ void TQVCommentStripEngine::ClearList() {
     pendingShift_.clear();
 }
 
-void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
+void TQVCommentStripEngine::FindComments(const char* text, int32_t length, bool projectSource) {
     ClearList();
     listText_ = text;
     std::string scratch;
@@ -131,6 +139,9 @@ void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
         while (parser.CommentState() != cmNone && parser.Token().Kind != tkEndOfText) parser.Next();
         parser.Next();
     };
+    // Where a project file's uses or contains clause stands: the comment
+    // right after an entry's "in '...'" path names the unit's form.
+    enum { lkOutside, lkInClause, lkAfterIn, lkAfterPath } link = lkOutside;
     for (;;) {
         const TQVPasToken& token = parser.Token();
         if (token.Kind == tkEndOfText) break;
@@ -139,9 +150,23 @@ void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
             continue;
         }
         if (!IsCommentPiece(token.Kind) || token.Length == 0) {
+            const TPasTokenKind kind = token.Kind;
+            if (projectSource && kind != tkBlank && kind != tkLineEnd && !IsCommentPiece(kind)) {
+                if (link == lkOutside)
+                    link = kind == tkUses || (kind == tkIdentifier && SameText(token.View(), "contains")) ? lkInClause
+                                                                                                         : lkOutside;
+                else if (kind == tkSemicolon)
+                    link = lkOutside;
+                else if (kind == tkIn)
+                    link = lkAfterIn;
+                else  // a path may be written as pieces: 'it''s.pas'
+                    link = kind == tkStringLiteral && link != lkInClause ? lkAfterPath : lkInClause;
+            }
             parser.Next();
             continue;
         }
+        const bool formLink = link == lkAfterPath;
+        if (formLink) link = lkInClause;
         const int32_t begin = token.Start;
         const TPasTokenKind style = token.Kind;
         for (;;) {
@@ -156,7 +181,7 @@ void TQVCommentStripEngine::FindComments(const char* text, int32_t length) {
         const int32_t end = std::min(parser.Token().Start, length);
         const std::string_view data(text + begin, size_t(end - begin));
         const bool isTodo = TodoTest(data, style, scratch);
-        if (isTodo && !RemoveTodo) continue;
+        if ((isTodo && !RemoveTodo) || formLink) continue;
         const bool spacer = begin > 0 && end < length && CommentSeparatesTokens(text[begin - 1], text[end]);
         spans_.push_back(TCommentSpan{begin, end, begin, isTodo, spacer});
     }
@@ -243,8 +268,13 @@ void TQVCommentStripEngine::StripEditor(const Intf<IOTASourceEditor>& sourceEdit
     if (!sourceEditor) return;
     if (OnCurrentFile) OnCurrentFile(sourceEditor->GetFileName());
     const int32_t length = ReadText(sourceEditor);
+    // The tokenizer's text ends at its first NUL: what follows would be
+    // taken for comment text, or left out of a comment and brought to life.
+    if (const void* nul = std::memchr(text_->data(), 0, size_t(length)))
+        throw Exception("Sorry, " + sourceEditor->GetFileName() + " holds a NUL byte at offset " +
+                        std::to_string(static_cast<const char*>(nul) - text_->data()) + "; it is not stripped");
     if (sourceEditor->GetEditViewCount() > 0) Clipboard().ShareText(text_);
-    FindComments(text_->data(), length);
+    FindComments(text_->data(), length, IsProjectSource(sourceEditor->GetFileName()));
     ApplyDeletions(sourceEditor);
 }
 

@@ -50,8 +50,11 @@ public:
     int32_t ReadText(const Intf<IOTASourceEditor>& sourceEditor);
     const std::string& Text() const;
     // Lists the comments of a NUL-terminated text of Length bytes (which must
-    // stay alive and unchanged while the list is used).
-    void FindComments(const char* text, int32_t length);
+    // stay alive and unchanged while the list is used).  In a project source
+    // (.dpr, .dpk) the comment right after a uses or contains entry's
+    // "in '...'" path ({Form1}, {DM: TDataModule}) ties the unit to its form
+    // and is not listed.
+    void FindComments(const char* text, int32_t length, bool projectSource = false);
     // The list, in text order, with every shift applied.
     const std::deque<TComment>& Comments();
     int CommentCount() const { return int(listed_ ? comments_.size() : spans_.size()); }

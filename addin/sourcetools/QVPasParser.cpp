@@ -252,10 +252,9 @@ void TQVPasParser::ConsumeLf(const unsigned char* afterLf) {
     token_.LineStart = int32_t(afterLf - reinterpret_cast<const unsigned char*>(buffer_));
 }
 
-const unsigned char* TQVPasParser::ScanComment(const unsigned char* p) {
+const unsigned char* TQVPasParser::ScanComment(const unsigned char* start, const unsigned char* p) {
     const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
     const uint8_t stopBit = StopBit(commentState_);
-    const unsigned char* start = p;
     TQVPasToken& t = token_;
     t.Kind = kPieceKind[commentState_];
     for (;;) {
@@ -321,7 +320,7 @@ void TQVPasParser::NextOther() {
             return;
         }
         if (commentState_ != cmNone) {
-            cursor_ = ScanComment(p);
+            cursor_ = ScanComment(p, p);
             return;
         }
         const unsigned char* const start = p;
@@ -398,9 +397,9 @@ void TQVPasParser::NextOther() {
             if (*p != 0) ++p;
             break;
         case ccOpenParen:
-            if (p[1] == '*') {
+            if (p[1] == '*') {  // the "*" of the opener cannot close it: "(*)" stays open
                 commentState_ = cmParen;
-                cursor_ = ScanComment(p);
+                cursor_ = ScanComment(p, p + 2);
                 return;
             }
             t.Kind = p[1] == '.' ? tkOpenBracket : tkOpenParen;
@@ -409,7 +408,7 @@ void TQVPasParser::NextOther() {
         case ccSlash:
             if (p[1] == '/') {
                 commentState_ = cmLine;
-                cursor_ = ScanComment(p);
+                cursor_ = ScanComment(p, p);
                 return;
             }
             t.Kind = tkOtherSymbol;
@@ -417,7 +416,7 @@ void TQVPasParser::NextOther() {
             break;
         case ccOpenBrace:
             commentState_ = cmBrace;
-            cursor_ = ScanComment(p);
+            cursor_ = ScanComment(p, p);
             if (p[1] == '$' && IsAsciiLetter(p[2])) t.Kind = tkDirective;
             return;
         case ccColon:

@@ -190,9 +190,10 @@ private:
     // Next for the tokens the inline part leaves: comments, line ends,
     // numbers, strings and the symbols that may take two bytes.
     void NextOther();
-    // Continues the open comment from p (the token's start); returns the
-    // position after the piece.
-    const unsigned char* ScanComment(const unsigned char* p);
+    // Reads the piece of the open comment that starts at `start`, looking
+    // for its end from p on (past an opening "(*"); returns the position
+    // after the piece.
+    const unsigned char* ScanComment(const unsigned char* start, const unsigned char* p);
     void ConsumeLf(const unsigned char* afterLf);
 
     TQVPasToken token_;

@@ -94,6 +94,26 @@ TEST(ProjectFiles, ProjectSourceSyntax) {
     EXPECT_TRUE(bare.Units.empty());
 }
 
+// The comment after an entry's path names its form only when it is a name,
+// or a name and a class, as the IDE writes it.
+TEST(ProjectFiles, AFormCommentIsANameOrANameAndItsClass) {
+    struct Row { const char* comment; const char* form; const char* formClass; };
+    const Row rows[] = {
+        {"{Form1}", "Form1", ""},          {"{DM: TDataModule}", "DM", "TDataModule"},
+        {"{DM:TDM}", "DM", "TDM"},         {"{ TODO : later }", "", ""},
+        {"{TODO: later fix}", "", ""},     {"{ Form1 }", "", ""},
+        {"{Form1 TForm1}", "", ""},        {"{Form1: TForm1 }", "", ""},
+        {"{: TForm1}", "", ""},            {"{Form1:}", "", ""},
+    };
+    for (const Row& r : rows) {
+        const ProjectDescription p =
+            ParseProjectSource(std::string("program P;\nuses U in 'U.pas' ") + r.comment + ";\nbegin end.", "/p/P.dpr");
+        ASSERT_EQ(p.Units.size(), 1u) << r.comment;
+        EXPECT_EQ(p.Units[0].FormName, r.form) << r.comment;
+        EXPECT_EQ(p.Units[0].FormClass, r.formClass) << r.comment;
+    }
+}
+
 TEST(ProjectFiles, MalformedProjectSourcesNameFileAndLine) {
     struct Case {
         const char* Text;

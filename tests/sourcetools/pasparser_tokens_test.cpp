@@ -38,7 +38,10 @@ TEST(PasParserTokens, CommentsAndDirectives) {
         {"{$IFDEF X}{ note }", "tkDirective@0+10 tkBraceComment@10+8 tkEndOfText@18+0"},
         {"// note\r\nx", "tkLineComment@0+7 tkLineEnd@7+2 tkIdentifier@9+1 tkEndOfText@10+0"},
         {"// {x} (*", "tkLineComment@0+9 tkEndOfText@9+0"},
+        // the "*" of "(*" cannot also close it: "(*)" opens a comment that a later "*)" ends
         {"(*)", "tkParenComment@0+3 tkEndOfText@3+0"},
+        {"(*)x*)y", "tkParenComment@0+6 tkIdentifier@6+1 tkEndOfText@7+0"},
+        {"(*)\r\n*)y", "tkParenComment@0+3 tkCommentLineEnd@3+2 tkParenComment@5+2 tkIdentifier@7+1 tkEndOfText@8+0"},
         {"(**)x", "tkParenComment@0+4 tkIdentifier@4+1 tkEndOfText@5+0"},
         {"(* } *)", "tkParenComment@0+7 tkEndOfText@7+0"},
         {"{ *) }", "tkBraceComment@0+6 tkEndOfText@6+0"},

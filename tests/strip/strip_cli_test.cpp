@@ -124,6 +124,11 @@ TEST_F(StripCli, GroupAndProjectInPlace) {
         else EXPECT_EQ(after.count(backup), 0u) << name;
     }
     EXPECT_EQ(after.at("Notes/NoteStore.pas").find("TODO"), std::string::npos) << "the to-do comment stays";
+    // The program keeps the comments that tie its units to their forms.
+    const std::string& program = after.at("Notes/Notes.dpr");
+    EXPECT_EQ(program.find("A small note keeper"), std::string::npos);
+    EXPECT_NE(program.find("NotesMain in 'NotesMain.pas' {NotesForm},"), std::string::npos) << program;
+    EXPECT_NE(program.find("AboutDlg in 'AboutDlg.pas' {AboutBox},"), std::string::npos) << program;
 
     // A project with --keep-todo: only its own units.
     const fs::path copy = dir_ / "again";
@@ -142,6 +147,9 @@ TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
     Write("Broken.dpr", "program Broken;\r\nuses\r\n  A in 'A.pas'\r\n");
     const std::string program = Write("Good.dpr", "program Good; { p }\r\nbegin\r\nend.\r\n");
     fs::create_directories(dir_ / "folder");
+    const std::string nul = Write("Nul.pas", std::string("unit Nul; { disabled:") + '\0' + " x := 1; }\r\nend.\r\n");
+    const std::string withNul =
+        Write("WithNul.dpr", "program WithNul;\r\nuses\r\n  U in 'U.pas',\r\n  Nul in 'Nul.pas';\r\nbegin\r\nend.\r\n");
     struct Row {
         std::vector<std::string> args;
         int exit;
@@ -158,6 +166,9 @@ TEST_F(StripCli, BadInputIsRefusedAndNothingIsWritten) {
         {{"--project", unit}, 1, "is not a project"},
         {{"--group", program}, 1, "Good.dpr is not a project group"},
         {{"--project", (dir_ / "Broken.dpr").string()}, 1, "Broken.dpr"},
+        {{nul}, 1, "Nul.pas holds a NUL byte at offset 21"},
+        {{"--in-place", unit, nul}, 1, "Nul.pas holds a NUL byte at offset 21"},
+        {{"--project", withNul}, 1, "Nul.pas holds a NUL byte at offset 21"},
         {{}, 2, "a FILE, --project or --group is needed"},
         {{"--project"}, 2, "--project needs a FILE"},
         {{"--project", unit, unit}, 2, "cannot go with"},

@@ -41,8 +41,8 @@ protected:
         fs::remove_all(dir_);
     }
     // Opens a new unit holding Text (a new file name each time).
-    Intf<IOTASourceEditor> Open(const std::string& text) {
-        const fs::path file = dir_ / ("Unit" + std::to_string(++files_) + ".pas");
+    Intf<IOTASourceEditor> Open(const std::string& text, const char* extension = ".pas") {
+        const fs::path file = dir_ / ("Unit" + std::to_string(++files_) + extension);
         std::ofstream(file, std::ios::binary) << text;
         Intf<IOTAModule> module = host_->Modules().OpenModule(file.string());
         return Supports<IOTASourceEditor>(module->GetModuleFileEditor(0));
@@ -50,8 +50,8 @@ protected:
     static EditBuffer& Buffer(const Intf<IOTASourceEditor>& editor) {
         return dynamic_cast<THostSourceEditor*>(editor.get())->Buffer();
     }
-    std::string Strip(const std::string& text, bool removeTodo = true) {
-        Intf<IOTASourceEditor> editor = Open(text);
+    std::string Strip(const std::string& text, bool removeTodo = true, const char* extension = ".pas") {
+        Intf<IOTASourceEditor> editor = Open(text, extension);
         engine_.RemoveTodo = removeTodo;
         engine_.StripEditor(editor);
         return Buffer(editor).Text();
@@ -81,6 +81,8 @@ TEST_F(StripEngine, WhatGoesAndWhatStays) {
         {"s := '{no comment}';", "s := '{no comment}';"},
         {"{$IFDEF X}{ note }", "{$IFDEF X}"},
         {"(*)", ""},
+        {"(*) writeln(1); *)x", "x"},
+        {"a;(*)\r\n b; *)\r\nc", "a;\r\nc"},
         {"x;\r\n{ open at the end", "x;\r\n"},
         {"x; // last", "x; "},
         {"  { only }\r\n  y;", "  \r\n  y;"},
@@ -288,6 +290,46 @@ TEST(StripComment, PublishedProperties) {
     }
     EXPECT_EQ(first->Data, "{ set from outside }");
     EXPECT_EQ(text, "a {x} b // TODO y");  // the text itself is not written
+}
+
+// In a program or package source the comment right after an entry's
+// "in '...'" path ties the unit to its form: it stays, every other goes.
+TEST_F(StripEngine, ProjectSourcesKeepTheirFormLinks) {
+    struct Row { const char* before; const char* extension; const char* after; };
+    const Row rows[] = {
+        {"program P; { p }\r\nuses\r\n  Forms, { f }\r\n  Notes in 'Notes.pas' {NotesForm},\r\n"
+         "  DM in 'sub\\DM.pas'  {DM: TDataModule}{ x };\r\n{$R *.res}\r\nbegin { go } end.",
+         ".dpr",
+         "program P; \r\nuses\r\n  Forms, \r\n  Notes in 'Notes.pas' {NotesForm},\r\n"
+         "  DM in 'sub\\DM.pas'  {DM: TDataModule}{ x };\r\n{$R *.res}\r\nbegin  end."},
+        {"package K;\r\nrequires vcl; {r}\r\nCONTAINS\r\n  A in 'A.pas' {AForm}, // a\r\n  B in 'B.pas'\r\n"
+         "(* BForm *), C {c} in 'C.pas';\r\nend. {e}",
+         ".DPK",
+         "package K;\r\nrequires vcl; \r\nCONTAINS\r\n  A in 'A.pas' {AForm}, \r\n  B in 'B.pas'\r\n"
+         "(* BForm *), C  in 'C.pas';\r\nend. "},
+        // after the clause, and in a unit, a comment after a path is a comment
+        {"program P; uses A in 'A.pas'; const S = 'x' {c};", ".dpr", "program P; uses A in 'A.pas'; const S = 'x' ;"},
+        {"unit U; interface uses A in 'A.pas' {AForm};", ".pas", "unit U; interface uses A in 'A.pas' ;"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(Strip(r.before, true, r.extension), r.after) << r.before;
+}
+
+// The tokenizer's text ends at its first NUL; a text holding one is
+// refused, naming the file and the offset, and nothing is changed.
+TEST_F(StripEngine, ATextHoldingANulIsRefused) {
+    const std::string text = std::string("a;{ disabled:") + '\0' + " writeln('HIDDEN'); }\r\nb;";
+    Intf<IOTASourceEditor> editor = Open(text);
+    Clipboard().SetAsText("old");
+    try {
+        engine_.StripEditor(editor);
+        FAIL() << "a NUL byte was not refused";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(editor->GetFileName() + " holds a NUL byte at offset 13"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(Buffer(editor).Text() == text);
+    EXPECT_EQ(Clipboard().AsText(), "old");
 }
 
 TEST_F(StripEngine, NoWriterStopsTheDeletions) {

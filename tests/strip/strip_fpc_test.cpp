@@ -1,9 +1,11 @@
 // The Free Pascal compiler as an oracle: a unit that compiled before the
-// strip compiles after it to the same object code (no debug information).
-// Units are taken from the Free Pascal sources, as they are (LF) and with
-// CR LF line ends, with a unit of our own whose comments sit between tokens
-// and around "(*$" directives.  A unit that did not compile before is
-// passed over.
+// strip compiles after it to the same object code (no debug information),
+// and a program keeps the form each of its units is tied to.  Units are
+// taken from the Free Pascal sources, as they are (LF) and with CR LF line
+// ends, with units of our own whose comments sit between tokens, around
+// "(*$" directives and after "(*)", a program whose uses clause names forms,
+// and a unit holding a NUL byte in a comment, which the striper must refuse
+// and leave as it was.  A unit that did not compile before is passed over.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
+#include "host/ProjectFiles.h"
 #include "platform/rtl/Registry.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "tests/strip/StripTestSupport.h"
@@ -60,12 +63,19 @@ public:
         return object;
     }
 
-    std::string Strip(const std::string& text) {
-        const fs::path file = bare_.Dir() / ("Strip" + std::to_string(++strips_) + ".pas");
+    // The text after the strip, with Refusal set to the message when the
+    // striper refused it.
+    std::string Strip(const std::string& text, const fs::path& extension, std::string& refusal) {
+        const fs::path file = bare_.Dir() / ("Strip" + std::to_string(++strips_) + extension.string());
         WriteFile(file, text);
         Intf<IOTAModule> module = bare_.Host().Modules().OpenModule(file.string());
         Intf<IOTASourceEditor> editor = Supports<IOTASourceEditor>(module->GetModuleFileEditor(0));
-        engine_.StripEditor(editor);
+        refusal.clear();
+        try {
+            engine_.StripEditor(editor);
+        } catch (const Exception& e) {
+            refusal = e.what();
+        }
         std::string stripped = dynamic_cast<THostSourceEditor*>(editor.get())->Buffer().Text();
         module->Close();
         return stripped;
@@ -73,15 +83,28 @@ public:
 
     // Checks one unit in both line-end forms; false when it did not compile
     // before the strip.
-    bool Check(const fs::path& unit) {
+    bool Check(const fs::path& unit) { return Check(unit, ReadFile(unit)); }
+    // Checks Text as the file Unit.
+    bool Check(const fs::path& unit, const std::string& lf) {
         bool compiled = false;
-        const std::string lf = ReadFile(unit);
+        const bool isProgram = unit.extension() == ".dpr";
         for (const std::string& text : {lf, WithCrLf(lf)}) {
             const char* form = text.size() == lf.size() ? "LF" : "CR LF";
             std::optional<std::string> before = Compile(text, unit, unit.parent_path());
             if (!before) continue;
             compiled = true;
-            const std::string stripped = Strip(text);
+            std::string refusal;
+            const std::string stripped = Strip(text, unit.extension(), refusal);
+            if (!refusal.empty()) {
+                // Only a text the tokenizer cannot read whole is refused, untouched.
+                EXPECT_NE(text.find('\0'), std::string::npos) << unit << " (" << form << ") refused: " << refusal;
+                EXPECT_TRUE(stripped == text) << unit << " (" << form << ") changed by a refused strip";
+                continue;
+            }
+            if (isProgram) {
+                EXPECT_EQ(FormLinks(text, unit), FormLinks(stripped, unit))
+                    << unit << " (" << form << ") lost the forms of its units";
+            }
             TQVCommentStripEngine finder;
             finder.FindComments(text.c_str(), int32_t(text.size()));
             if (finder.CommentCount() > 0) {
@@ -94,6 +117,14 @@ public:
             }
         }
         return compiled;
+    }
+
+    // "Unit=Form: Class" for every unit of the program.
+    static std::vector<std::string> FormLinks(const std::string& text, const fs::path& program) {
+        std::vector<std::string> links;
+        for (const ProjectUnitEntry& entry : ParseProjectSource(text, program.string()).Units)
+            links.push_back(entry.UnitName + "=" + entry.FormName + ": " + entry.FormClass);
+        return links;
     }
 
 private:
@@ -141,7 +172,14 @@ std::vector<fs::path> Sample(size_t step, size_t perFeature) {
 void RunSample(size_t step, size_t perFeature, size_t atLeast) {
     if (!HasFpc()) GTEST_SKIP() << "fpc is not installed";
     FpcOracle oracle;
-    EXPECT_TRUE(oracle.Check(fs::path(QV_STRIP_FIXTURES) / "StripSample.pas")) << "StripSample.pas does not compile";
+    const fs::path fixtures = QV_STRIP_FIXTURES;
+    for (const char* own : {"StripSample.pas", "StripLinks.pas", "StripProject.dpr"})
+        EXPECT_TRUE(oracle.Check(fixtures / own)) << own << " does not compile";
+    // The compiler reads a NUL in a comment as comment text; the tokenizer's
+    // text would end there.
+    std::string withNul = ReadFile(fixtures / "StripLinks.pas");
+    withNul.insert(withNul.find("begin") + 5, std::string("\n  { disabled:") + '\0' + " Result := 0; Exit; }");
+    EXPECT_TRUE(oracle.Check(fixtures / "StripLinks.pas", withNul)) << "StripLinks.pas with a NUL does not compile";
     size_t compiled = 0;
     for (const fs::path& unit : Sample(step, perFeature)) compiled += oracle.Check(unit);
     ::testing::Test::RecordProperty("UnitsCompiled", int(compiled));
