@@ -6,8 +6,17 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 .ci/install-deps.sh build
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only what the demo runs (the program, the add-in, the help library), and
+# quietly: the build's own lines are shown only when it fails.
+log=$(mktemp)
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build build -j "$(nproc)" --target quorvel QuorvelD6 QVHtmlHelp; } >"$log" 2>&1; then
+  cat "$log"
+  rm -f "$log"
+  echo "demo.sh: the build failed" >&2
+  exit 1
+fi
+rm -f "$log"
 
 registry=$(mktemp -d)/registry.reg
 trap 'rm -rf "$(dirname "$registry")"' EXIT

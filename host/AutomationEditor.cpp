@@ -1,6 +1,8 @@
 // Script commands for files and the code editor: open, close and save
 // modules; place the cursor, select, type; read and check the text.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 
 #include "host/AutomationCommands.h"
@@ -90,6 +92,23 @@ void AddEditorCommands(TCommandTable& table) {
                        });
                    });
                    if (!saved) r.Fail(line, "saving failed");
+               }});
+    table.Add({"expect-file", 2, 2, "expect-file FILE TEXT",
+               [](TArgumentCheck& check) {
+                   check.MakeRelativeToScript(0);
+                   // $DIR in the text stands for the script's folder (files name their paths).
+                   const std::string dir =
+                       std::filesystem::absolute(std::filesystem::path(check.File)).parent_path().lexically_normal().string();
+                   std::string& text = check.Arg(1);
+                   for (size_t at; (at = text.find("$DIR")) != std::string::npos;) text.replace(at, 4, dir);
+               },
+               [](TAutomationRunner& r, const TScriptLine& line) {
+                   std::ifstream in(line.Args[0], std::ios::binary);
+                   if (!in) r.Fail(line, "there is no file " + line.Args[0]);
+                   const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                   if (found != line.Args[1])
+                       r.Fail(line, "expected the file " + line.Args[0] + " to read \"" + line.Args[1] + "\", found \"" +
+                                        found + "\"");
                }});
     table.Add({"cursor", 2, 2, "cursor LINE COLUMN", Positions(2),
                [](TAutomationRunner& r, const TScriptLine& line) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/AutomationCommands.h"
+#include "host/HostFormEditor.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Grids.h"
@@ -175,6 +176,51 @@ void AddFormCommands(TCommandTable& table) {
                    Intf<IOTAComponent> c = FormComponent(r, line, line.Args[0]);
                    r.ClearShown();
                    r.RunCommand(line, [&] { r.Host().App().Run([&] { c->SetPropByName("Name", line.Args[1]); }); });
+               }});
+    table.Add({"drop", 1, 2, "drop CLASS [CONTAINER]", nullptr,
+               [](TAutomationRunner& r, const TScriptLine& line) {
+                   Intf<IOTAFormEditor> form = CurrentForm(r, line);
+                   Intf<IOTAComponent> container;
+                   if (line.Args.size() > 1) container = FormComponent(r, line, line.Args[1]);
+                   r.ClearShown();
+                   r.RunCommand(line, [&] {
+                       r.Host().App().Run([&] { form->CreateComponent(container, line.Args[0], -1, -1, -1, -1); });
+                   });
+               }});
+    table.Add({"paste", 2, -1, "paste CLASS NAME [CLASS NAME...]",
+               [](TArgumentCheck& check) {
+                   if (check.Count() % 2 != 0) check.Fail("give each pasted component as CLASS NAME");
+               },
+               [](TAutomationRunner& r, const TScriptLine& line) {
+                   auto* form = dynamic_cast<THostFormEditor*>(CurrentForm(r, line).get());
+                   if (!form) r.Fail(line, "the current form is not one of the host's designer");
+                   std::vector<TPastedComponent> pasted;
+                   for (size_t i = 0; i + 1 < line.Args.size(); i += 2) pasted.push_back({line.Args[i], line.Args[i + 1]});
+                   r.ClearShown();
+                   r.RunCommand(line, [&] { r.Host().App().Run([&] { form->PasteComponents(pasted); }); });
+               }});
+    table.Add({"expect-components", 0, -1, "expect-components [NAME...]", nullptr,
+               [](TAutomationRunner& r, const TScriptLine& line) {
+                   auto* form = dynamic_cast<THostFormEditor*>(CurrentForm(r, line).get());
+                   if (!form) r.Fail(line, "the current form is not one of the host's designer");
+                   std::string found, wanted;
+                   for (TComponent* c : form->Components())
+                       if (c != form->Root()) found += (found.empty() ? "" : " ") + c->Name();
+                   for (const std::string& name : line.Args) wanted += (wanted.empty() ? "" : " ") + name;
+                   if (found != wanted) r.Fail(line, "expected the components \"" + wanted + "\", found \"" + found + "\"");
+               }});
+    table.Add({"save-as", 1, 1, "save-as FILE",
+               [](TArgumentCheck& check) { check.MakeRelativeToScript(0); },
+               [](TAutomationRunner& r, const TScriptLine& line) {
+                   Intf<IOTAModule> module = r.ModuleServices(line)->CurrentModule();
+                   if (!module) r.Fail(line, "no module is open");
+                   r.ClearShown();
+                   r.RunCommand(line, [&] {
+                       r.Host().App().Run([&] {
+                           module->SetFileName(line.Args[0]);
+                           module->Save(false, true);
+                       });
+                   });
                }});
     table.Add({"delete-component", 1, 1, "delete-component NAME", nullptr,
                [](TAutomationRunner& r, const TScriptLine& line) {

@@ -22,6 +22,7 @@ class THostModuleServices;
 class THostPackageServices;
 class THostDebuggerServices;
 class THostToolServices;
+class THostFileMenu;
 class THostIDEWindows;
 
 struct THostOptions {
@@ -83,11 +84,12 @@ public:
     // when it is missing, fails to load, lacks the entry or fails to start.
     bool LoadWizardLibrary(const std::string& name, const std::string& path);
     const std::vector<TWizardLibrary>& Libraries() const { return libraries_; }
-    // Writes the add-in library under the experts key unless a value
-    // already points at an existing file.
+    // Writes the add-in library under the experts key unless the value
+    // there names it already: a registry last used by another build is
+    // pointed at this one, so a checkout never runs another's add-in.
     void RegisterAddin(const std::string& path);
     // Writes the help-control library as the HTML Help control's in-process
-    // server under the classes root unless one that exists is registered.
+    // server under the classes root unless it is the one registered.
     void RegisterHelpControl(const std::string& path);
     static constexpr const char* HelpControlKey =
         "CLSID\\{adb880a6-d8ff-11cf-9377-00aa003b7a11}\\InprocServer32";
@@ -125,6 +127,7 @@ private:
     Intf<THostPackageServices> packages_;
     Intf<THostDebuggerServices> debugger_;
     std::unique_ptr<THostToolServices> toolServices_;
+    std::unique_ptr<THostFileMenu> fileMenu_;
     std::unique_ptr<THostIDEWindows> windows_;
     std::vector<TWizardLibrary> libraries_;
     bool started_ = false;

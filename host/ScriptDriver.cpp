@@ -148,7 +148,7 @@ bool TScriptDialogDriver::ExecuteFileDialog(TCommonDialog& dialog) {
     }
     TFileAnswer answer = std::move(files_.front());
     files_.pop_front();
-    if (answer.Save != save) {
+    if (!answer.Cancel && answer.Save != save) {  // a cancel answers either kind
         unanswered_ = std::string("the ") + kind + " file dialog \"" + title + "\" was shown, but line " +
                       std::to_string(answer.ScriptLine) + " answers a " + (answer.Save ? "save" : "open") +
                       " dialog";

@@ -26,12 +26,13 @@ void ParseKey(const std::string& text, qv::HKEY& root, std::string& path) {
 // mark, as the 8-bit text the registry reads; a character beyond 8 bits or
 // a broken UTF-16 sequence is refused with its line.
 std::string FromUtf16(std::string_view bytes, const std::string& name) {
-    if (bytes.size() % 2 != 0)
-        throw qv::Exception(name + ": the UTF-16 text ends in the middle of a character");
     std::string out;
     out.reserve(bytes.size() / 2);
     int line = 1;
     for (size_t i = 0; i < bytes.size(); i += 2) {
+        if (i + 1 == bytes.size())
+            throw qv::Exception("\"" + name + "\", line " + std::to_string(line) +
+                                ": the text ends in the middle of a UTF-16 character");
         const unsigned unit = unsigned(static_cast<unsigned char>(bytes[i])) |
                               unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8;
         if (unit > 0xFF) {

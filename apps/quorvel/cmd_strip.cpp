@@ -138,7 +138,7 @@ void PrintDiff(CommandContext& ctx, const std::string& file, const std::string& 
     if (pid < 0) throw qv::Exception("cannot start diff to show the changes of " + file);
     if (pid == 0) {
         const std::string before = file, label = "a" + (file[0] == '/' ? file : "/" + file),
-                          labelAfter = "b" + (file[0] == '/' ? file : "/" + file);
+                          labelAfter = "b" + label.substr(1);
         ::execlp("diff", "diff", "-u", "--label", label.c_str(), "--label", labelAfter.c_str(), "--", before.c_str(),
                  after.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -240,10 +240,14 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
             return 1;
         }
     }
+    // Each file once; messages and diffs name it as it was given.
     std::set<std::string> seen;
-    std::vector<std::string> unique;
+    std::vector<std::string> unique, given;
     for (const std::string& f : inputs)
-        if (seen.insert(FullName(f)).second) unique.push_back(FullName(f));
+        if (seen.insert(FullName(f)).second) {
+            unique.push_back(FullName(f));
+            given.push_back(f);
+        }
     inputs = unique;
 
     const char* choice = !group.empty() ? "rbAllGroup" : "rbAllProject";
@@ -313,15 +317,16 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
         }
         modules.SetCurrent(walked);
     } else {
-        for (const std::string& file : inputs) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const std::string& file = inputs[i];
             try {
                 modules.OpenSourceFile(file);
             } catch (const std::exception& e) {
                 return fail(e.what());
             }
             qv::THostModule* m = modules.FindHostModule(file);
-            if (!m) return fail("opening " + file + " was cancelled");
-            targets.push_back({m, file, SourceText(m)});
+            if (!m) return fail("opening " + given[i] + " was cancelled");
+            targets.push_back({m, given[i], SourceText(m)});
         }
         scratch = std::make_unique<ScratchFolder>();
         const std::string dpr = scratch->Write("QuorvelStrip.dpr", ScratchProject(inputs)).string();

@@ -148,4 +148,19 @@ TEST_F(CommandLine, VersionNamesTheAddinBesideTheProgramAndTheRegistry) {
     EXPECT_NE(r.Out.find("\nregistry file: " + (dir_ / "registry.reg").string() + "\n"), std::string::npos) << r.Out;
 }
 
+// docs/registry.md's export and import, on a fresh registry, as written.
+TEST_F(CommandLine, TheRegistryDocsExampleWorksOnAFreshRegistry) {
+    ASSERT_EQ(Run({"menu"}).ExitCode, 0);
+    const qvtest::TRunResult exported = Run({"reg", "export", "HKCU\\Software\\Borland\\Delphi\\6.0"});
+    ASSERT_EQ(exported.ExitCode, 0) << exported.Err;
+    Write("delphi.reg", exported.Out);
+    const std::string other = (dir_ / "test.reg").string();
+    const qvtest::TRunResult imported =
+        qvtest::RunProgram(QV_QUORVEL, {"--registry", other, "reg", "import", (dir_ / "delphi.reg").string()});
+    ASSERT_EQ(imported.ExitCode, 0) << imported.Err;
+    EXPECT_NE(Read("test.reg").find("[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Experts]\n\"Quorvel\"="),
+              std::string::npos)
+        << Read("test.reg");
+}
+
 }  // namespace

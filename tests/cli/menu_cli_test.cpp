@@ -93,4 +93,24 @@ TEST_F(MenuCommand, DamagedRegistryIsReportedAndLeftAsItWas) {
     }
 }
 
+// A registry last used by another build (another checkout's add-in, which
+// exists) is pointed at the add-in beside this program before it loads.
+TEST_F(MenuCommand, TheAddinBesideTheProgramIsTheOneThatRuns) {
+    const fs::path other = dir_ / "other" / "QuorvelD6.so";
+    fs::create_directories(other.parent_path());
+    { std::ofstream(other) << "not a library"; }
+    {
+        std::ofstream(registry_, std::ios::binary)
+            << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Experts]\r\n\"Quorvel\"=\""
+            << other.string() << "\"\r\n";
+    }
+    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Quorvel/Help.../About..."});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "About... [QVABOUTMenuItem]\n");
+    const std::string ours = (fs::path(QV_QUORVEL).parent_path() / "QuorvelD6.so").string();
+    const std::string reg = ReadAll(registry_);
+    EXPECT_NE(reg.find("\"Quorvel\"=\"" + ours + "\""), std::string::npos) << reg;
+    EXPECT_EQ(reg.find(other.string()), std::string::npos) << reg;
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // that leave no half-written output.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 
 #include "platform/rtl/Streams.h"
@@ -235,6 +238,54 @@ TEST_F(DfmCommand, UsageErrors) {
         EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), std::string("quorvel: ") + c.Message);
         EXPECT_NE(r.Err.find("usage: quorvel dfm FILE"), std::string::npos);
     }
+}
+
+// Several files converted in place, each keeping its backup; one that does
+// not read stops all before any is written.
+TEST_F(DfmCommand, InPlaceConvertsSeveralFilesKeepingBackups) {
+    const std::string text = ReadBytes(Fixture("delphi_layout.dfm"));
+    WriteFileAtomic(Path("A.dfm"), text);
+    WriteFileAtomic(Path("B.dfm"), text);
+    TRun r = Run({"--to", "binary", "--in-place", Path("A.dfm"), Path("B.dfm")});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string binary = Run({"--to=binary", Fixture("delphi_layout.dfm")}).Out;
+    for (const char* name : {"A", "B"}) {
+        EXPECT_EQ(ReadBytes(Path((std::string(name) + ".dfm").c_str())), binary) << name;
+        EXPECT_EQ(ReadBytes(Path((std::string(name) + ".~dfm").c_str())), text) << name;
+    }
+    WriteFileAtomic(Path("Bad.dfm"), "object X: TForm\r\n  Caption = 'open\r\nend\r\n");
+    r = Run({"--to", "text", "--in-place", Path("A.dfm"), Path("Bad.dfm")});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("Bad.dfm"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadBytes(Path("A.dfm")), binary);
+    EXPECT_EQ(Run({"--in-place", Path("A.dfm")}).ExitCode, 2) << "--in-place needs --to";
+
+    // -o onto the input file keeps the same backup.
+    r = Run({Path("A.dfm"), "--to", "text", "-o", Path("A.dfm")});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadBytes(Path("A.~dfm")), binary);
+    EXPECT_EQ(ReadBytes(Path("A.dfm")), text);
+}
+
+TEST_F(DfmCommand, BinaryIsNotWrittenToATerminal) {
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string fixture = Fixture("delphi_layout.dfm");
+        ::execl(QV_QUORVEL_EXE, QV_QUORVEL_EXE, "--registry", Path("registry.reg").c_str(), "dfm", "--to", "binary",
+                fixture.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string seen;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(terminal, chunk, sizeof chunk)) > 0;) seen.append(chunk, size_t(n));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << seen;
+    EXPECT_NE(seen.find("not written to a terminal"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("TPF0"), std::string::npos);
 }
 
 }  // namespace

@@ -68,3 +68,45 @@ TEST(RegCommand, DamagedFilesChangeNothing) {
     EXPECT_EQ(Quorvel(dir, {"reg"}).ExitCode, 2);
     EXPECT_EQ(Quorvel(dir, {"reg", "frobnicate"}).ExitCode, 2);
 }
+
+// What regedit exports on Windows: version 5 files, in UTF-16LE with their
+// byte-order mark or in 8-bit text; damage in either is refused with its line.
+TEST(RegCommand, ImportReadsRegeditVersion5Files) {
+    auto utf16 = [](const std::string& text) {
+        std::string out = "\xFF\xFE";
+        for (char c : text) out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string body =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Win]\r\n\"Name\"=\"Caf\xE9\"\r\n"
+        "\"Count\"=dword:0000002a\r\n\r\n";
+    for (const std::string& bytes : {utf16(body), body}) {
+        qvtest::TempDir dir;
+        WriteFileAtomic(dir.File("win.reg"), bytes);
+        TRunResult imp = Quorvel(dir, {"reg", "import", dir.File("win.reg")});
+        ASSERT_EQ(imp.ExitCode, 0) << imp.Err;
+        EXPECT_EQ(Quorvel(dir, {"reg", "export", "HKCU\\Software\\Win"}).Out,
+                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Win]\n\"Name\"=\"Caf\xE9\"\n\"Count\"=dword:0000002a\n\n");
+    }
+    struct {
+        std::string Bytes;
+        const char* Message;
+    } damaged[] = {
+        {utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"") + "\x3A\x26" +
+             utf16("\"\r\n").substr(2),
+         "win.reg\", line 4: the character U+263A"},
+        {utf16("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\nnot a value\r\n") + "x",
+         "in the middle of a UTF-16 character"},
+        {utf16("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\nnot a value\r\n"),
+         "win.reg\", line 3:"},
+        {"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"\\q\"\r\n", "win.reg\", line 3:"},
+    };
+    for (const auto& d : damaged) {
+        qvtest::TempDir dir;
+        WriteFileAtomic(dir.File("win.reg"), d.Bytes);
+        TRunResult r = Quorvel(dir, {"reg", "import", dir.File("win.reg")});
+        EXPECT_EQ(r.ExitCode, 1) << d.Message;
+        EXPECT_NE(r.Err.find(d.Message), std::string::npos) << r.Err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("registry.reg")));
+    }
+}
