@@ -215,7 +215,8 @@ void AddIDECommands(TCommandTable& table) {
                             answer.Caption = line.Args[0];
                             answer.ScriptLine = line.Line;
                             for (const TScriptLine& step : line.Block)
-                                answer.Steps.push_back({step.Line, AutomationCommands().Find(step.Command)->Step(step)});
+                                answer.Steps.push_back(
+                                    {step.Line, AutomationCommands().Find(step.Command)->Step(step), ScriptLineText(step)});
                             r.Driver().QueueDialog(std::move(answer));
                         }};
     dialog.OpensBlock = true;
