@@ -23,6 +23,7 @@
 
 #include "platform/streaming/FormFile.h"
 #include "bench/LazarusFormFiles.h"
+#include "bench/Goal.h"
 #include "bench/MedianRates.h"
 #include "bench/PeerProgram.h"
 
@@ -137,10 +138,11 @@ public:
             }
         }
         const double ours = Rate("TextToBinaryPeerFiles");
-        if (gPeer.Ran && ours > 0)
-            std::printf("Text to binary, %zu files: %.1f MB/s, peer ObjectTextToBinary %.1f MB/s, ratio %.2f (goal >= 5)\n",
-                        gPeerTexts.size(), ours / 1e6, gPeer.Rate() / 1e6, ours / gPeer.Rate());
-        else
+        if (gPeer.Ran && ours > 0) {
+            std::printf("Text to binary, %zu files: %.1f MB/s, peer ObjectTextToBinary %.1f MB/s\n",
+                        gPeerTexts.size(), ours / 1e6, gPeer.Rate() / 1e6);
+            PrintGoal("form text to binary / RTL ObjectTextToBinary", ours / gPeer.Rate(), TGoalKind::AtLeast, 5);
+        } else
             std::printf("Peer ObjectTextToBinary: %s\n", gPeer.Why.c_str());
     }
 };

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "addin/sourcetools/QVPasParser.h"
+#include "bench/Goal.h"
 #include "bench/MedianRates.h"
 #include "bench/PeerProgram.h"
 
@@ -150,14 +151,16 @@ public:
             const std::string buffer = name.substr(name.find('/'));  // "/crlf:0"
             const double base = Rate("MemchrLineEnds" + buffer);
             if (base <= 0) continue;
-            std::printf("Tokenize%s/repeats:%d: %.0f MB/s, memchr baseline %.0f MB/s, ratio %.3f (goal >= 0.25)\n",
-                        buffer.c_str(), kRepeats, rate / 1e6, base / 1e6, rate / base);
+            std::printf("Tokenize%s/repeats:%d: %.0f MB/s, memchr baseline %.0f MB/s\n", buffer.c_str(), kRepeats,
+                        rate / 1e6, base / 1e6);
+            PrintGoal(("tokenizer / memchr pass" + buffer).c_str(), rate / base, TGoalKind::AtLeast, 0.25);
         }
         const double ours = Rate("TokenizePeerFiles");
-        if (gPeer.Ran && ours > 0)
-            std::printf("Tokenize the peer's %zu files: %.0f MB/s, peer TPascalScanner %.1f MB/s, ratio %.1f (goal >= 20)\n",
-                        gPeerTexts.size(), ours / 1e6, gPeer.Rate() / 1e6, ours / gPeer.Rate());
-        else
+        if (gPeer.Ran && ours > 0) {
+            std::printf("Tokenize the peer's %zu files: %.0f MB/s, peer TPascalScanner %.1f MB/s\n",
+                        gPeerTexts.size(), ours / 1e6, gPeer.Rate() / 1e6);
+            PrintGoal("tokenizer / fcl-passrc TPascalScanner", ours / gPeer.Rate(), TGoalKind::AtLeast, 20);
+        } else
             std::printf("Peer TPascalScanner: %s\n", gPeer.Why.c_str());
     }
 };
