@@ -9,6 +9,7 @@
 #include "host/HostDebugger.h"
 #include "host/HostIDEWindows.h"
 #include "host/HostEnvironmentDialog.h"
+#include "host/HostFileMenu.h"
 #include "host/HostModuleServices.h"
 #include "host/HostPackages.h"
 #include "host/HostServices.h"
@@ -23,6 +24,7 @@ struct TMenuEntry {
     const char* Caption;
     const char* Name;        // item name; the action is the name with "Item" -> "Command"
     TShortCut ShortCut;
+    bool Submenu = false;    // an item whose items are made at run time, without an action
 };
 
 struct TTopMenuEntry {
@@ -37,7 +39,9 @@ const std::vector<TTopMenuEntry>& MainMenuLayout() {
         {"&File", "FileMenu",
          {{"&New...", "FileNewItem", 0},
           {"&Open...", "FileOpenItem", TShortCut(scCtrl | VK_O)},
+          {"&Reopen", "FileReopenItem", 0, true},
           {"&Save", "FileSaveItem", TShortCut(scCtrl | VK_S)},
+          {"Save &As...", "FileSaveAsItem", 0},
           {"Save A&ll", "FileSaveAllItem", TShortCut(scShift | scCtrl | VK_S)},
           {"&Close", "FileCloseItem", 0},
           {"C&lose All", "FileCloseAllItem", 0},
@@ -120,6 +124,7 @@ THostIDE::THostIDE(THostOptions options) : options_(std::move(options)) {
     servicesRef_ = Intf<IBorlandIDEServices>(services_);
     BorlandIDEServices = servicesRef_;
     modules_ = Intf<THostModuleServices>(new THostModuleServices(*this));
+    fileMenu_ = std::make_unique<THostFileMenu>(*this);
     packages_ = Intf<THostPackageServices>(new THostPackageServices);
     debugger_ = Intf<THostDebuggerServices>(new THostDebuggerServices);
     toolServices_ = std::make_unique<THostToolServices>(*modules_);
@@ -137,6 +142,7 @@ THostIDE::THostIDE(THostOptions options) : options_(std::move(options)) {
 THostIDE::~THostIDE() {
     Shutdown();
     CloseModules();
+    fileMenu_.reset();
     if (ToolServices == toolServices_.get()) ToolServices = nullptr;
     toolServices_.reset();
     modules_.reset();
@@ -183,8 +189,8 @@ void THostIDE::BuildMainWindow() {
         for (const TMenuEntry& entry : top.Items) {
             auto* item = new TMenuItem(appBuilder_);
             item->SetName(entry.Name);
-            if (std::string(entry.Caption) == "-") {
-                item->SetCaption("-");
+            if (std::string(entry.Caption) == "-" || entry.Submenu) {
+                item->SetCaption(entry.Caption);
             } else {
                 auto* action = new TAction(appBuilder_);
                 action->SetName(CommandName(entry.Name));

@@ -22,6 +22,7 @@ class THostModuleServices;
 class THostPackageServices;
 class THostDebuggerServices;
 class THostToolServices;
+class THostFileMenu;
 class THostIDEWindows;
 
 struct THostOptions {
@@ -126,6 +127,7 @@ private:
     Intf<THostPackageServices> packages_;
     Intf<THostDebuggerServices> debugger_;
     std::unique_ptr<THostToolServices> toolServices_;
+    std::unique_ptr<THostFileMenu> fileMenu_;
     std::unique_ptr<THostIDEWindows> windows_;
     std::vector<TWizardLibrary> libraries_;
     bool started_ = false;
