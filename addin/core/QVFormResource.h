@@ -18,13 +18,18 @@ namespace qv {
 // description the form-file error.
 template <class F>
 F* ReadFormResource(TComponent* owner) {
-    const std::string name = F::StaticClass().Name;
-    TResourceStream stream(AddinModule(), name, "FORM");
-    const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+    // The description is read once per class; each dialog is built anew.
+    static const TFormDocument doc = [] {
+        const std::string name = F::StaticClass().Name;
+        TResourceStream stream(AddinModule(), name, "FORM");
+        const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+        return ReadForm(bytes, name);
+    }();
     TFormLoadOptions options;
     options.RootClass = &F::StaticClass();
     options.Owner = owner;
-    std::unique_ptr<TLiveForm> live = TLiveForm::Load(ReadForm(bytes, name), name, options);
+    options.KeepForWriting = false;
+    std::unique_ptr<TLiveForm> live = TLiveForm::Load(doc, F::StaticClass().Name, options);
     std::unique_ptr<F> form(static_cast<F*>(live->ReleaseRoot()));
     return form.release();
 }

@@ -590,27 +590,28 @@ void TQVEditorEnhExpert::OnNewView(TObject* sender) {
 
 // --- removal notices -----------------------------------------------------------------------
 void TQVEditorEnhExpert::ComponentFreed(TComponent* component) {
-    if (auto* hook = dynamic_cast<TRxWindowHook*>(component)) {
-        for (TRxWindowHook*& h : hooks_)
-            if (h == hook) h = nullptr;
-        if (popupHookOwner_ == hook) popupHookOwner_ = nullptr;
-        return;
-    }
+    // The component is part way through its destruction: it is compared by
+    // address only, never asked what class it is.
+    for (TRxWindowHook*& h : hooks_)
+        if (static_cast<TComponent*>(h) == component) h = nullptr;
+    if (static_cast<TComponent*>(popupHookOwner_) == component) popupHookOwner_ = nullptr;
     for (auto it = tabHandlers_.begin(); it != tabHandlers_.end();)
-        it = it->TabControl == component ? tabHandlers_.erase(it) : it + 1;
-    auto* item = dynamic_cast<TMenuItem*>(component);
-    auto found = std::find(items_.begin(), items_.end(), item);
-    if (!item || found == items_.end()) return;
+        it = static_cast<TComponent*>(it->TabControl) == component ? tabHandlers_.erase(it) : it + 1;
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [&](TMenuItem* item) { return static_cast<TComponent*>(item) == component; });
+    if (found == items_.end()) return;
     items_.erase(found);
     // Another add-in removing foreign items: put ours back, but never while
     // the menu or the add-in itself is going.
     if (unloading_ || !IsCodeRushInstalled()) return;
-    if (item->Owner() && item->Owner()->IsDestroying()) return;
+    for (TComponent* owner = component->Owner(); owner; owner = owner->Owner())
+        if (owner->IsDestroying()) return;
     TPopupMenu* menu = GetViewLocalMenu(GetTopEditView());
-    if (!menu || menu->IsDestroying() || FindMenuItemByTag(menu, item->Tag)) return;
-    if (item->Tag == SelectAllMenuTag && SelectAllMenu) AddLocalMenuItem(menu, SelectAllMenuTag, "EditSelectAllCommand");
-    else if (item->Tag == BreakpointMenuTag && BreakpointMenu) AddBreakpointItems(menu);
-    else if (item->Tag == FindImplMenuTag && FindImplMenu) AddFindItem(menu);
+    const long tag = component->Tag;
+    if (!menu || menu->IsDestroying() || FindMenuItemByTag(menu, tag)) return;
+    if (tag == SelectAllMenuTag && SelectAllMenu) AddLocalMenuItem(menu, SelectAllMenuTag, "EditSelectAllCommand");
+    else if (tag == BreakpointMenuTag && BreakpointMenu) AddBreakpointItems(menu);
+    else if (tag == FindImplMenuTag && FindImplMenu) AddFindItem(menu);
 }
 
 // --- persistent bookmarks -----------------------------------------------------------------

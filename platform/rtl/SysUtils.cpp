@@ -21,7 +21,12 @@ std::string LowerCase(std::string_view s) {
     return r;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;  // the common case of lookups by name
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && Up(a[i]) != Up(b[i])) return false;
+    return true;
+}
 
 int CompareText(std::string_view a, std::string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -258,7 +258,8 @@ public:
         Fixups();
         for (TComponent* c : created_) c->ComponentState &= ~(csLoading | csReading);
         for (TComponent* c : created_) CallLoaded(c);
-        for (TComponent* c : created_) TakeSnapshot(c);
+        if (options_.KeepForWriting)
+            for (TComponent* c : created_) TakeSnapshot(c);
     }
 
 private:

@@ -30,6 +30,11 @@ struct TFormLoadOptions {
     // being an error (for files of other dialects, such as Lazarus forms).
     bool KeepUnconvertible = false;
     TComponent* Owner = nullptr;  // owner of the root
+    // Remember the values as read so that Write() gives back the file as it
+    // was, changed values aside.  A form that is never written back (a
+    // dialog read from its description) is built faster without; its
+    // Write() then gives every stored value as the form holds it.
+    bool KeepForWriting = true;
 };
 
 class TLiveForm {

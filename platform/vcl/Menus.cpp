@@ -147,7 +147,11 @@ void TMenuItem::Click() {
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
 
-TMenu::~TMenu() { delete items_; }
+TMenu::~TMenu() {
+    // The items go first: whoever hears of them sees the menu going too.
+    ComponentState |= csDestroying;
+    delete items_;
+}
 
 static TMenuItem* FindShortCut(TMenuItem* root, TShortCut sc) {
     for (int i = 0; i < root->Count(); ++i) {

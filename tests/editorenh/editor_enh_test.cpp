@@ -110,6 +110,14 @@ TEST_F(EditorEnh, UnloadTakesEverythingOutAndPutsTheHostsHandlersBack) {
     RightClick(editor);
     EXPECT_TRUE(PopupList().WindowProc == popupListProc);
 
+    // A hook freed by someone else is not freed again.
+    for (TComponent* c : MainWindow().GetForm()->ComponentList())
+        if (c->Is<TRxWindowHook>()) {
+            delete c;
+            break;
+        }
+    EXPECT_EQ(HookCount(), 3);
+
     host_->Shutdown();  // the add-in unloads
     EXPECT_EQ(CountTag(333) + CountTag(444) + CountTag(555), 0);
     EXPECT_EQ(CountSeparators(), 6);
@@ -151,6 +159,30 @@ TEST_F(EditorEnh, NewEditWindowWorksThroughTheHookedItemAndAction) {
     for (int i = 0; i < third->LocalMenu()->Items()->Count(); ++i) selectAll += third->LocalMenu()->Items()->Items(i)->Tag == 333;
     EXPECT_EQ(selectAll, 1);
     host_->CloseModules();
+}
+
+// With another add-in installed that clears foreign items from the context
+// menu, the add-in puts its items back, but not while it unloads.
+TEST_F(EditorEnh, ItemsRemovedByAnotherAddinComeBackButNotAtUnload) {
+    {
+        TRegistry reg;
+        reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Known IDE Packages", true);
+        reg.WriteString("$(DELPHI)\\Bin\\CodeRush60.bpl", "CodeRush");
+    }
+    SwitchEverythingOn();
+    host_->Modules().OpenModule(Write("Unit1.pas", "unit Unit1;\r\n\r\nimplementation\r\n\r\nend.\r\n").string());
+    host_->App().AdvanceClock(500);
+    TMenuItem* items = MainWindow().LocalMenu()->Items();
+    for (long tag : {333L, 444L, 555L}) {
+        TMenuItem* ours = nullptr;
+        for (int i = 0; i < items->Count(); ++i)
+            if (items->Items(i)->Tag == tag) ours = items->Items(i);
+        ASSERT_NE(ours, nullptr) << tag;
+        delete ours;
+        EXPECT_EQ(CountTag(tag), 1) << tag << " is back";
+    }
+    host_->Shutdown();
+    EXPECT_EQ(CountTag(333) + CountTag(444) + CountTag(555), 0);
 }
 
 }  // namespace
