@@ -33,6 +33,7 @@ void BM_SaveSettings(benchmark::State& state) {
         qv::TRegistryUpdate batch;
         qv::TRegIniFile other("Software\\Other");
         for (int i = 0; i < keys; ++i) other.WriteString("Key" + std::to_string(i), "Name", "some value " + std::to_string(i));
+        batch.Commit();
     }
     double eachSeconds = 0, batchSeconds = 0;
     int round = 0;
@@ -49,6 +50,7 @@ void BM_SaveSettings(benchmark::State& state) {
             qv::TRegistryUpdate batch;
             qv::TRegIniFile ini("Software\\Borland\\Delphi\\6.0\\Quorvel\\");
             for (int i = 0; i < writes; ++i) ini.WriteInteger("Expert" + std::to_string(i % 10), "Value" + std::to_string(i), -i - round);
+            batch.Commit();
         }
         batchSeconds += Seconds(start);
     }

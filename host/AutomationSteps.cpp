@@ -2,6 +2,7 @@
 // user would (press, set, check, choose a page or a row) and check what it
 // shows.  A step that cannot be done throws EDialogStepFailed.
 #include "host/AutomationCommands.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/streaming/TypInfo.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ShortCuts.h"
@@ -93,6 +94,15 @@ TCommandInfo StepRow(std::string name, int minArgs, int maxArgs, std::string usa
     return info;
 }
 
+// The component a reference names as `expect` shows it: a component of the
+// dialog (or the dialog itself) by name; "nil" for none.
+TComponent* DialogComponent(TCustomForm& form, const std::string& name) {
+    if (name.empty() || SameText(name, "nil")) return nullptr;
+    if (SameText(form.Name(), name)) return &form;
+    if (TComponent* found = FindNestedComponent(&form, name)) return found;
+    throw EDialogStepFailed("the dialog \"" + form.Caption() + "\" has no component " + name);
+}
+
 void SetControl(const TArgs& a, TCustomForm& form) {
     const size_t dot = a[0].find('.');
     const std::string key = a[0].substr(0, dot);
@@ -103,7 +113,8 @@ void SetControl(const TArgs& a, TCustomForm& form) {
         const TPropInfo* info = GetPropInfo(target, prop);
         if (!info) throw EDialogStepFailed("the control " + key + " of \"" + form.Caption() + "\" has no property " + prop);
         try {
-            SetPropValue(target, *info, a[1]);
+            if (info->Kind == TTypeKind::tkClass) SetObjectProp(target, prop, DialogComponent(form, a[1]));
+            else SetPropValue(target, *info, a[1]);
         } catch (const EDialogStepFailed&) {
             throw;
         } catch (const std::exception& e) {

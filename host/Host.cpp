@@ -113,7 +113,7 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }  // namespace
 
 THostIDE::THostIDE(THostOptions options) : options_(std::move(options)) {
-    if (!options_.RegistryPath.empty()) RegistryOpen(options_.RegistryPath);
+    if (!options_.RegistryPath.empty()) RegistryOpen(options_.RegistryPath, options_.RegistryFolderMade);
     app_ = Application();
     if (!app_) {
         ownApp_ = std::make_unique<TApplication>();

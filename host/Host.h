@@ -28,6 +28,9 @@ class THostIDEWindows;
 struct THostOptions {
     // The registry file; empty keeps the registry that is already open.
     std::string RegistryPath;
+    // Whether the registry file's missing folders are made (on the first
+    // save); otherwise a missing folder is an error at once.
+    bool RegistryFolderMade = true;
     // The add-in library to register under the experts key when it is not
     // registered yet (or registered at a path that no longer exists).
     std::string AddinLibrary;

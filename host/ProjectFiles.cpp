@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
@@ -251,14 +253,15 @@ private:
 
     // Entries up to and including the closing ';'.
     void UnitList(std::vector<ProjectUnitEntry>& units) {
+        std::unordered_map<std::string, int> firstLines;  // upper-cased unit name -> its line
+        for (const ProjectUnitEntry& listed : units) firstLines.emplace(UpperCase(listed.UnitName), listed.Line);
         for (;;) {
             ProjectUnitEntry entry;
             entry.Line = token_.Line;
             entry.UnitName = DottedName("a unit name");
-            for (const ProjectUnitEntry& other : units)
-                if (SameText(other.UnitName, entry.UnitName))
-                    scanner_.Fail(entry.Line, "unit '" + entry.UnitName + "' is listed twice (first on line " +
-                                                  std::to_string(other.Line) + ")");
+            if (auto [at, added] = firstLines.emplace(UpperCase(entry.UnitName), entry.Line); !added)
+                scanner_.Fail(entry.Line, "unit '" + entry.UnitName + "' is listed twice (first on line " +
+                                              std::to_string(at->second) + ")");
             if (IsKeyword("in")) {
                 token_ = scanner_.Next();
                 if (token_.Kind != TokenKind::String || token_.Text.empty())
@@ -401,12 +404,15 @@ ProjectGroupDescription ParseProjectGroupSource(std::string_view text, const std
     ProjectGroupDescription group;
     group.FileName = fileName;
     const std::string folder = ProjectPathFolder(fileName);
+    std::unordered_map<std::string, const Rule*> ruleOf;  // upper-cased target -> its first rule
+    for (const Rule& r : rules) ruleOf.emplace(UpperCase(r.Target), &r);
+    std::unordered_set<std::string> listed;
     for (const std::string& target : projects) {
-        for (const ProjectGroupEntry& other : group.Projects)
-            if (SameText(other.Target, target))
-                throw EProjectFileError(fileName, projectsLine, "project '" + target + "' is listed twice");
-        auto rule = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return SameText(r.Target, target); });
-        if (rule == rules.end())
+        if (!listed.insert(UpperCase(target)).second)
+            throw EProjectFileError(fileName, projectsLine, "project '" + target + "' is listed twice");
+        auto found = ruleOf.find(UpperCase(target));
+        const Rule* rule = found == ruleOf.end() ? nullptr : found->second;
+        if (!rule)
             throw EProjectFileError(fileName, projectsLine,
                                     "expected a rule '" + target + ": <project file>' for project '" + target + "'");
         if (rule->Dependencies.empty() ||

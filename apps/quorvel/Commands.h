@@ -18,6 +18,7 @@ struct Command;
 
 struct CommandContext {
     std::string RegistryPath;        // the registry file this run uses
+    bool RegistryFolderMade = false;  // its folders are made when missing (the default place only)
     std::string ProgramDir;          // folder of the quorvel executable
     std::ostream* Out;
     std::ostream* Err;

@@ -7,6 +7,7 @@ namespace quorvel {
 qv::THostOptions HostOptionsFor(CommandContext& ctx) {
     qv::THostOptions options;
     options.RegistryPath = ctx.RegistryPath;
+    options.RegistryFolderMade = ctx.RegistryFolderMade;
     options.AddinLibrary = ctx.ProgramDir + "/QuorvelD6.so";
     std::ostream* err = ctx.Err;
     options.Report = [err](const std::string& message) { *err << "quorvel: " << message << "\n"; };

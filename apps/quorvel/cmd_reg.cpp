@@ -64,7 +64,7 @@ std::string AsRegedit4(std::string text, const std::string& name) {
 
 int RunExport(CommandContext& ctx, const std::vector<std::string>& keys) {
     if (keys.size() > 1) return UsageError(ctx, "reg export takes at most one key");
-    auto store = qv::TRegistryStore::Load(ctx.RegistryPath);
+    auto store = qv::TRegistryStore::Load(ctx.RegistryPath, ctx.RegistryFolderMade);
     if (keys.empty()) {
         *ctx.Out << store->ExportAll();
     } else {
@@ -78,7 +78,7 @@ int RunExport(CommandContext& ctx, const std::vector<std::string>& keys) {
 
 int RunImport(CommandContext& ctx, const std::vector<std::string>& files) {
     if (files.size() != 1) return UsageError(ctx, "reg import needs one .reg file");
-    auto store = qv::TRegistryStore::Load(ctx.RegistryPath);
+    auto store = qv::TRegistryStore::Load(ctx.RegistryPath, ctx.RegistryFolderMade);
     const std::string name = InputName(files[0]);
     store->Import(AsRegedit4(ReadInput(files[0]), name), name);
     return 0;

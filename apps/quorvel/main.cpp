@@ -333,6 +333,7 @@ int main(int argc, char** argv) {
         }
     }
     ctx.RegistryPath = registry.empty() ? DefaultRegistryPath() : registry;
+    ctx.RegistryFolderMade = registry.empty() && !(std::getenv("QUORVEL_REGISTRY") && *std::getenv("QUORVEL_REGISTRY"));
     if (man) {
         std::cout << ManPage();
         return 0;

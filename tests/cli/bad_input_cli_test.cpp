@@ -72,4 +72,39 @@ TEST_F(BadInput, AProjectListingADeviceDoesNotReadIt) {
     EXPECT_EQ(r.Out.find(std::string(4096, '\0')), std::string::npos);
 }
 
+// A folder where a form, project or script should be: the message says so.
+TEST_F(BadInput, FoldersNamedAsFilesAreCalledFolders) {
+    fs::create_directories(File("Unit1.dfm"));
+    fs::create_directories(File("Project1.dpr"));
+    for (std::vector<std::string> args : {std::vector<std::string>{"dfm", File("Unit1.dfm")},
+                                          {"dfm", "--tree", File("Unit1.dfm")},
+                                          {"project", File("Project1.dpr")},
+                                          {"tokens", File("Project1.dpr")},
+                                          {"run", File("Project1.dpr")}}) {
+        args.insert(args.begin(), {"--registry", Registry()});
+        qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, args);
+        EXPECT_EQ(r.ExitCode, 1) << args[2];
+        EXPECT_NE(r.Err.find("It is a folder, not a regular file"), std::string::npos) << args[2] << ": " << r.Err;
+    }
+}
+
+// A registry named by the user must be in a folder that exists; only the
+// default place has its folders made.
+TEST_F(BadInput, ANamedRegistryInAMissingFolderIsAnError) {
+    const std::string named = File("missing/registry.reg");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--registry", named, "menu"},
+                                          {"--registry", named, "reg", "export"}}) {
+        qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, args);
+        EXPECT_EQ(r.ExitCode, 1) << args[2];
+        EXPECT_NE(r.Err.find("its folder \"" + File("missing") + "\" does not exist"), std::string::npos) << r.Err;
+    }
+    qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"menu"}, "", {{"QUORVEL_REGISTRY", named}});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_FALSE(fs::exists(File("missing")));
+    std::ofstream(File("in.reg")) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=\"1\"\n";
+    r = qvtest::RunProgram(QV_QUORVEL, {"reg", "import", File("in.reg")}, "", {{"XDG_CONFIG_HOME", File("config")}});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(fs::is_regular_file(File("config/quorvel/registry.reg")));
+}
+
 }  // namespace
