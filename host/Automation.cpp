@@ -233,16 +233,86 @@ void TAutomationRunner::RunCommand(const TScriptLine& line, const std::function<
         Show("launched \"" + calls[launchedSeen_].Verb + "\" " + calls[launchedSeen_].File);
 }
 
+std::string ScriptLineText(const TScriptLine& line) {
+    std::string text = line.Command;
+    for (const std::string& a : line.Args) text += a.find(' ') != std::string::npos || a.empty() ? " \"" + a + "\"" : " " + a;
+    return text;
+}
+
+TAutomationRunner::TEditorSnapshot TAutomationRunner::TopEditorSnapshot() const {
+    TEditorSnapshot snapshot;
+    Intf<IOTAEditorServices> editors = Supports<IOTAEditorServices>(BorlandIDEServices);
+    Intf<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
+    Intf<IOTASourceEditor> buffer = view ? view->GetBuffer() : nullptr;
+    if (!buffer) return snapshot;
+    snapshot.Buffer = buffer.get();
+    snapshot.FileName = buffer->GetFileName();
+    Intf<IOTAEditReader> reader = buffer->CreateReader();
+    char chunk[4096];
+    for (int pos = 0;;) {
+        int got = reader->GetText(pos, chunk, int(sizeof chunk));
+        if (got <= 0) break;
+        snapshot.Text.append(chunk, size_t(got));
+        pos += got;
+    }
+    return snapshot;
+}
+
+namespace {
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// What the command changed in the editor in front, as a short diff: the
+// lines from the first changed one to the last, before (-) and after (+),
+// a few of each.
+void TAutomationRunner::ShowEdit(const TEditorSnapshot& before) const {
+    if (!before.Buffer) return;
+    const TEditorSnapshot after = TopEditorSnapshot();
+    if (after.Buffer != before.Buffer || after.FileName != before.FileName || after.Text == before.Text) return;
+    const std::vector<std::string> a = TextLines(before.Text), b = TextLines(after.Text);
+    size_t first = 0;
+    while (first < a.size() && first < b.size() && a[first] == b[first]) ++first;
+    size_t tailA = a.size(), tailB = b.size();
+    while (tailA > first && tailB > first && a[tailA - 1] == b[tailB - 1]) --tailA, --tailB;
+    constexpr size_t kShown = 3;
+    auto print = [&](const std::vector<std::string>& lines, size_t end, char mark) {
+        for (size_t i = first; i < end && i < first + kShown; ++i)
+            out_ << "  " << mark << ' ' << (i + 1) << ": " << lines[i] << "\n";
+        if (end > first + kShown) out_ << "  " << mark << " ... " << (end - first - kShown) << " more lines\n";
+    };
+    print(a, tailA, '-');
+    print(b, tailB, '+');
+}
+
 void TAutomationRunner::Run(const TAutomationScript& script, bool quiet) {
     file_ = script.FileName;
+    quiet_ = quiet;
     if (!host_) Start();
+    driver_.SetStepEcho(quiet ? std::function<void(const std::string&)>()
+                              : [this](const std::string& step) { out_ << "    " << step << "\n"; });
     for (const TScriptLine& line : script.Lines) {
-        if (!quiet) {
-            out_ << "> " << line.Command;
-            for (const std::string& a : line.Args) out_ << (a.find(' ') != std::string::npos || a.empty() ? " \"" + a + "\"" : " " + a);
-            out_ << "\n";
+        if (quiet) {
+            Execute(line);
+            continue;
         }
+        out_ << "> " << ScriptLineText(line) << "\n";
+        const TEditorSnapshot before = TopEditorSnapshot();
         Execute(line);
+        ShowEdit(before);
     }
     if (driver_.HasPendingAnswers()) {
         auto pending = driver_.PendingAnswers();

@@ -49,6 +49,9 @@ struct TAutomationScript {
 // group them (\" and \\ inside quotes), "#" outside quotes starts a comment.
 // Throws Exception with the fault for an unterminated quote.
 std::vector<std::string> SplitScriptLine(std::string_view line);
+// The line as the transcript echoes it: the command and its words, quoted
+// where they hold blanks.
+std::string ScriptLineText(const TScriptLine& line);
 
 class TAutomationRunner {
 public:
@@ -85,6 +88,13 @@ private:
     void Stop();
     void Execute(const TScriptLine& line);
     void Show(const std::string& message);
+    // The text of the editor in front, to show what a command changed in it.
+    struct TEditorSnapshot {
+        const void* Buffer = nullptr;
+        std::string FileName, Text;
+    };
+    TEditorSnapshot TopEditorSnapshot() const;
+    void ShowEdit(const TEditorSnapshot& before) const;
 
     THostFactory makeHost_;
     std::ostream& out_;
@@ -95,6 +105,7 @@ private:
     std::string file_;
     std::vector<std::string> shown_;     // messages since the last command
     size_t launchedSeen_ = 0;
+    bool quiet_ = false;
 };
 
 // Prints a menu item and everything below it, one item per line:

@@ -72,6 +72,7 @@ int TScriptDialogDriver::ShowModal(TCustomForm& form) {
             // Between two user actions the dialog is idle: action update
             // handlers enable and disable its buttons.
             if (TApplication* app = Application()) app->DoIdle();
+            if (stepEcho_ && !step.Text.empty()) stepEcho_(step.Text);
             try {
                 step.Run(form);
             } catch (const EDialogStepFailed& e) {

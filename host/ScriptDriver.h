@@ -19,6 +19,7 @@ namespace qv {
 struct TDialogStep {
     int ScriptLine = 0;
     std::function<void(TCustomForm&)> Run;  // throws EDialogStepFailed with the fault
+    std::string Text;                       // the step as the script writes it
 };
 
 // A step the script asked for that cannot be done in the dialog (no such
@@ -79,8 +80,12 @@ public:
     // TCommonDialog while a script runs).
     bool ExecuteFileDialog(TCommonDialog& dialog);
 
+    // Told each dialog step as it is taken (the transcript shows it).
+    void SetStepEcho(std::function<void(const std::string&)> echo) { stepEcho_ = std::move(echo); }
+
 private:
     std::function<void(const std::string&)> show_;
+    std::function<void(const std::string&)> stepEcho_;
     std::deque<TDialogAnswer> dialogs_;
     std::deque<TMessageAnswer> messages_;
     std::deque<TFileAnswer> files_;

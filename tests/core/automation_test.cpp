@@ -81,10 +81,11 @@ protected:
         fs::remove_all(dir_);
     }
     // Runs a script; returns the error text ("" when it passed).
-    std::string Run(const std::string& text) {
+    // Quiet unless the test reads the transcript.
+    std::string Run(const std::string& text, bool quiet = true) {
         TAutomationRunner runner([] { return std::make_unique<THostIDE>(); }, out_);
         try {
-            runner.Run(TAutomationScript::Parse(text, "s.qvs"), true);
+            runner.Run(TAutomationScript::Parse(text, "s.qvs"), quiet);
             return "";
         } catch (const EScriptError& e) {
             return e.what();
@@ -100,9 +101,14 @@ TEST_F(ScriptRun, DialogsAndQuestionsAreAnsweredFromTheQueue) {
                   "menu \"Quorvel/Ask Expert\"\n"
                   "expect-shown \"answered Yes\"\n"
                   "dialog \"Test Dialog\"\n  press btnCancel\nend\n"
-                  "menu \"Quorvel/Ask Expert\"\n"),
+                  "menu \"Quorvel/Ask Expert\"\n",
+                  false),
               "");
     EXPECT_NE(out_.str().find("dialog \"Test Dialog\" shown"), std::string::npos) << out_.str();
+    // Each step is shown as it is taken, below the command that opened the dialog.
+    EXPECT_NE(out_.str().find("> menu \"Quorvel/Ask Expert\"\n  dialog \"Test Dialog\" shown\n    press btnCancel\n"),
+              std::string::npos)
+        << out_.str();
 }
 
 TEST_F(ScriptRun, FailuresStopTheScriptNamingTheLine) {
@@ -158,7 +164,12 @@ TEST_F(ScriptRun, EditorCommandsEditUndoAndSave) {
                          "save\n"
                          "close\n"
                          "expect-line 1 x\n";
-    EXPECT_EQ(Run(script), "s.qvs:13: no editor is open");
+    EXPECT_EQ(Run(script, false), "s.qvs:13: no editor is open");
+    // Each edit is shown as the lines before and after it.
+    EXPECT_NE(out_.str().find("> type Main\n  - 1: unit Unit1;\n  + 1: unit Main;\n> expect-line"), std::string::npos)
+        << out_.str();
+    EXPECT_NE(out_.str().find("> menu Edit/Undo\n  - 1: unit Main;\n  + 1: unit Unit1;\n"), std::string::npos);
+    EXPECT_NE(out_.str().find("> save\n> close\n"), std::string::npos) << "nothing changed, nothing shown";
     std::ifstream in(unit, std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(saved, "unit Main;\r\n\r\ninterface { x }\r\n\r\nimplementation\r\n\r\nend.\r\n");
