@@ -41,6 +41,7 @@ TMenuItem* RequireMenu(TAutomationRunner& r, const TScriptLine& line) {
 
 void ExpectMenu(TAutomationRunner& r, const TScriptLine& line) {
     const auto& a = line.Args;
+    r.Host().App().DoIdle();  // the IDE updates its actions when idle, before a menu is seen
     TMenuItem* item = r.Host().FindMenuItem(a[0]);
     const std::string& what = a[1];
     if (what == "missing") {
@@ -102,7 +103,10 @@ void AddIDECommands(TCommandTable& table) {
                    RequireMenu(r, line);
                    bool clicked = false;
                    r.ClearShown();
-                   r.RunCommand(line, [&] { clicked = r.Host().ClickMenu(line.Args[0]); });
+                   r.RunCommand(line, [&] {
+                       r.Host().App().DoIdle();
+                       clicked = r.Host().ClickMenu(line.Args[0]);
+                   });
                    if (!clicked) r.Fail(line, "the menu item \"" + line.Args[0] + "\" is hidden or disabled");
                }});
     table.Add({"shortcut", 1, 1, "shortcut SHORTCUT",

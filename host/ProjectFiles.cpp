@@ -16,6 +16,34 @@ namespace qv {
 
 namespace {
 
+// A path as the project file writes it, found on disk: each part by its
+// exact name first, else by the one entry of its folder whose name differs
+// only in letter case.  A part no entry matches leaves the path as written;
+// two entries that match raise an error naming both.
+std::string FindOnDisk(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(path, ec)) return path;
+    const fs::path written(path);
+    fs::path found = written.root_path();
+    for (const fs::path& part : written.relative_path()) {
+        if (fs::exists(found / part, ec)) {
+            found /= part;
+            continue;
+        }
+        std::vector<fs::path> matches;
+        for (fs::directory_iterator it(found.empty() ? fs::path(".") : found, ec), end; !ec && it != end; it.increment(ec))
+            if (SameText(it->path().filename().string(), part.string())) matches.push_back(found / it->path().filename());
+        if (matches.empty()) return path;
+        if (matches.size() > 1) {
+            std::sort(matches.begin(), matches.end());
+            throw Exception("'" + path + "' matches both " + matches[0].string() + " and " + matches[1].string());
+        }
+        found = matches[0];
+    }
+    return found.string();
+}
+
 std::string ErrorText(const std::string& fileName, int line, const std::string& what) {
     if (line <= 0) return fileName + ": " + what;
     return fileName + "(" + std::to_string(line) + "): " + what;
@@ -267,19 +295,27 @@ private:
                 if (token_.Kind != TokenKind::String || token_.Text.empty())
                     Expected("a file name in quotes after 'in'");
                 entry.HasInClause = true;
-                entry.FileName = ExpandProjectPath(token_.Text, folder_);
+                entry.FileName = Resolve(ExpandProjectPath(token_.Text, folder_), entry.Line);
                 // Keep brace comments here: the first that reads as a form
                 // name ({Form1} or {Form1: TForm1}) belongs to the entry.
                 for (token_ = scanner_.Next(); token_.Kind == TokenKind::BraceComment; token_ = scanner_.Next())
                     if (entry.FormName.empty()) ReadFormComment(token_.Text, entry);
             } else {
-                entry.FileName = ExpandProjectPath(entry.UnitName + ".pas", folder_);
+                entry.FileName = Resolve(ExpandProjectPath(entry.UnitName + ".pas", folder_), entry.Line);
             }
             units.push_back(std::move(entry));
             if (IsSymbol(";")) break;
             ExpectSymbol(",", "',' or ';' after unit '" + units.back().UnitName + "'");
         }
         Advance();
+    }
+
+    std::string Resolve(const std::string& path, int line) const {
+        try {
+            return FindOnDisk(path);
+        } catch (const Exception& e) {
+            scanner_.Fail(line, e.what());
+        }
     }
 
     // A form comment is exactly "Name" or "Name: TClass", as the IDE writes
@@ -419,7 +455,13 @@ ProjectGroupDescription ParseProjectGroupSource(std::string_view text, const std
             !(EndsWithText(rule->Dependencies[0], ".dpr") || EndsWithText(rule->Dependencies[0], ".dpk")))
             throw EProjectFileError(fileName, rule->Line,
                                     "expected a project file (.dpr or .dpk) after '" + rule->Target + ":'");
-        group.Projects.push_back(ProjectGroupEntry{target, ExpandProjectPath(rule->Dependencies[0], folder)});
+        std::string project;
+        try {
+            project = FindOnDisk(ExpandProjectPath(rule->Dependencies[0], folder));
+        } catch (const Exception& e) {
+            throw EProjectFileError(fileName, rule->Line, e.what());
+        }
+        group.Projects.push_back(ProjectGroupEntry{target, project});
     }
     return group;
 }

@@ -78,7 +78,17 @@ std::string GetValue(const std::string& path, const std::string& file) {
         component = qv::FindNestedComponent(root, componentName);
         if (!component) throw qv::Exception(file + ": the form has no component named " + componentName);
     }
-    const std::string shown = componentName.empty() ? root->Name() : componentName;
+    std::string shown = componentName.empty() ? root->Name() : componentName;
+    // Names before the property may go on through owned components, such
+    // as the controls of an inline frame (Frame11.Edit1.Text).
+    for (size_t at; (at = property.find('.')) != std::string::npos;) {
+        const std::string head = property.substr(0, at);
+        qv::TComponent* owned = qv::GetPropInfo(component, head) ? nullptr : component->FindComponent(head);
+        if (!owned) break;
+        component = owned;
+        shown += "." + head;
+        property.erase(0, at + 1);
+    }
 
     // Walk the object properties to the one that owns the last name.
     qv::TObject* obj = component;
@@ -94,6 +104,10 @@ std::string GetValue(const std::string& path, const std::string& file) {
         }
     }
     const qv::TPropInfo* p = published ? qv::GetPropInfo(obj, rest) : nullptr;
+    // A value that did not fit its property (Left = 'abc') is kept as read:
+    // it is printed as the file holds it, not as the property's default.
+    for (const std::string& keptName : form->KeptProperties(component))
+        if (qv::SameText(keptName, property)) p = nullptr;
     if (!p) {
         qv::TFormNode written = form->Write();
         const qv::TFormNode* node = component == root ? &written : FindNode(written, component->Name());

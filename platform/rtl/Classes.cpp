@@ -72,7 +72,7 @@ int TComponent::ComponentIndex() const {
 TComponent* TComponent::FindComponent(const std::string& name) const {
     if (name.empty()) return nullptr;
     for (TComponent* c : components_)
-        if (c->name_ == name) return c;
+        if (SameText(c->name_, name)) return c;
     return nullptr;
 }
 

@@ -540,6 +540,15 @@ public:
         Last().Stored = [stored](TObject* o) { return stored(static_cast<C*>(o)); };
         return *this;
     }
+    // Calls `written` with the object after every write through the property.
+    TPublisher& AfterWrite(std::function<void(C*)> written) {
+        TPropInfo& p = Last();
+        auto after = [written](TObject* o) { written(static_cast<C*>(o)); };
+        if (p.SetOrd) p.SetOrd = [set = p.SetOrd, after](TObject* o, int64_t v) { set(o, v); after(o); };
+        if (p.SetFloat) p.SetFloat = [set = p.SetFloat, after](TObject* o, long double v) { set(o, v); after(o); };
+        if (p.SetStr) p.SetStr = [set = p.SetStr, after](TObject* o, const std::string& v) { set(o, v); after(o); };
+        return *this;
+    }
     TPublisher& NotStored() { Last().Stored = [](TObject*) { return false; }; return *this; }
 
     // A published method, bindable by name to event properties.

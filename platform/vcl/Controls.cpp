@@ -27,7 +27,14 @@ QV_DEFINE_ENUM(TDragKind, "dkDrag", "dkDock")
 QV_DEFINE_ENUM(TBorderStyle, "bsNone", "bsSingle")
 QV_DEFINE_ENUM(TScrollStyle, "ssNone", "ssHorizontal", "ssVertical", "ssBoth")
 
-TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>()) {}
+TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>()) {
+    font_->OnChange = Bind<&TControl::FontChanged>(this);
+}
+
+void TControl::FontChanged(TObject*) {
+    if (!(ComponentState & csLoading)) Ords["ParentFont"] = 0;
+    Changed("Font");
+}
 
 bool TControl::ParentFont() const {
     auto it = Ords.find("ParentFont");
@@ -181,7 +188,11 @@ void PublishControl(TPropertyTable& table, unsigned groups, TColor colorDefault,
         p.BagSet("Anchors", EnumTypeInfo<TAnchorKind>(), "TAnchors", 0x3);
     }
     if (groups & cpColor) {
+        // A colour of the control's own ends its use of the parent's.
         p.Field("Color", &TControl::Color).Type("TColor").Idents(ColorIdents()).Def(colorDefault);
+        p.AfterWrite([](TControl* c) {
+            if (!(c->ComponentState & csLoading)) c->Ords["ParentColor"] = 0;
+        });
         p.BagBool("ParentColor", parentColorDefault);
     }
     if (groups & cpFont) {

@@ -116,6 +116,9 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // A change to the control's own font (outside reading a form) ends its
+    // use of the parent's font, so that the font is written.
+    void FontChanged(TObject* font);
     TWinControl* parent_ = nullptr;
     std::string caption_;
     bool visible_ = true;

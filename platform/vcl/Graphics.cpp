@@ -119,13 +119,15 @@ bool TFont::operator==(const TFont& o) const {
 }
 
 QV_PUBLISHED(TFont) {
+    auto changed = [](TFont* font) { font->OnChange(font); };
     p.Field("Charset", &TFont::Charset).Type("TFontCharset").Range(0, 255).Idents(CharsetIdents()).NoDefault();
-    p.Field("Color", &TFont::Color).Type("TColor").Idents(ColorIdents()).NoDefault();
-    p.Field("Height", &TFont::Height).NoDefault();
-    p.Field("Name", &TFont::Name);
-    p.Field("Pitch", &TFont::Pitch);
-    p.Prop("Size", &TFont::Size, &TFont::SetSize).NotStored();
-    p.SetField("Style", &TFont::Style, EnumTypeInfo<TFontStyle>(), "TFontStyles").NoDefault();
+    p.AfterWrite(changed);
+    p.Field("Color", &TFont::Color).Type("TColor").Idents(ColorIdents()).NoDefault().AfterWrite(changed);
+    p.Field("Height", &TFont::Height).NoDefault().AfterWrite(changed);
+    p.Field("Name", &TFont::Name).AfterWrite(changed);
+    p.Field("Pitch", &TFont::Pitch).AfterWrite(changed);
+    p.Prop("Size", &TFont::Size, &TFont::SetSize).NotStored().AfterWrite(changed);
+    p.SetField("Style", &TFont::Style, EnumTypeInfo<TFontStyle>(), "TFontStyles").NoDefault().AfterWrite(changed);
 }
 
 QV_PUBLISHED(TPicture) {}

@@ -91,6 +91,8 @@ public:
     bool HasStyle(TFontStyle s) const { return Style & (1u << unsigned(s)); }
     void Assign(const TFont& other);
     bool operator==(const TFont& o) const;
+    // Told after every change made through a published property.
+    TNotifyEvent OnChange;
 };
 
 // A picture (bitmap, icon, ...): kept as the bytes the form file holds.

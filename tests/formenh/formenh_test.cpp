@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "host/HostFormEditor.h"
@@ -155,6 +156,52 @@ TEST_F(FormEnh, HostsWithoutTheItemsTheExpertsWorkOn) {
     EXPECT_NE(host_->FindMenuItem("Quorvel/Comment Striper"), nullptr);
     EXPECT_EQ(host_->Services().GetToolBar("Toolsbar"), nullptr);
     EXPECT_EQ(host_->AppBuilder()->FindComponent("ecCutItem"), nullptr);
+}
+
+// What a palette button's click handler was called with.
+struct TClickRecorder {
+    std::vector<TObject*> Senders;
+    void Click(TObject* sender) { Senders.push_back(sender); }
+};
+
+TEST_F(FormEnh, AlignCommandsRunThePalettesButtonOrNothing) {
+    Set("Quorvel\\FormEnh", "CopyCompName", "1");
+    Set("Quorvel\\FormEnh", "FastAlign", "1");
+    Restart();
+    TPopupMenu* kept = KeptDesignerMenu();
+    PopupSomethingElse();
+    TMenuItem* fastAlign = kept->Items()->Find("Fast Align");
+    ASSERT_NE(fastAlign, nullptr);
+    TClickRecorder recorder;
+    TForm* palette = host_->Windows().AlignPalette();
+    auto* left = dynamic_cast<TControl*>(palette->FindComponent("bnLeft"));
+    ASSERT_NE(left, nullptr);
+    left->OnClick = Bind<&TClickRecorder::Click>(&recorder);
+    left->SetEnabled(false);  // the handler is called directly
+    fastAlign->Find("Align left edges")->Click();
+    EXPECT_EQ(recorder.Senders, std::vector<TObject*>{left});
+
+    delete left;  // a palette without the button: nothing happens
+    fastAlign->Find("Align left edges")->Click();
+    EXPECT_EQ(recorder.Senders.size(), 1u);
+}
+
+TEST_F(FormEnh, AToolsbarOfTheHostsOwnIsLeftAlone) {
+    Set("Quorvel\\Toolbar", "InstallToolsbar", "1");
+    Set("Transfer", "Count", "1");
+    Set("Transfer", "Path0", "/bin/sh");
+    TToolBar* own = nullptr;
+    LoadInto([&] {
+        own = new TToolBar(host_->AppBuilder());
+        own->SetName("Toolsbar");
+        own->SetParent(host_->AppBuilder());
+    });
+    EXPECT_EQ(host_->Services().GetToolBar("Toolsbar"), own);
+    EXPECT_EQ(own->ButtonCount(), 0);
+    EXPECT_EQ(host_->AppBuilder()->FindComponent("Tools0"), nullptr);
+    EXPECT_EQ(host_->AppBuilder()->FindComponent("ViewToolsbarCommand"), nullptr);
+    host_->Shutdown();
+    EXPECT_EQ(host_->Services().GetToolBar("Toolsbar"), own);
 }
 
 }  // namespace

@@ -147,6 +147,39 @@ TEST_F(DfmCommand, GetPrintsOneValueAsTheFormHasIt) {
     EXPECT_EQ(Run({"--get", "Button1.Caption", Path("Main.bin")}).Out, "&OK\n");
 }
 
+// Names in any letter case, values kept as read, and the components of an
+// inline frame reached through the frame.
+TEST_F(DfmCommand, GetFindsNamesInAnyCaseKeptValuesAndFrameComponents) {
+    WriteFileAtomic(Path("Case.dfm"),
+                    "object Form1: TForm\r\n"
+                    "  ActiveControl = edit1\r\n"
+                    "  object Button1: TButton\r\n"
+                    "    Left = 'abc'\r\n"
+                    "    Caption = 'OK'\r\n"
+                    "  end\r\n"
+                    "  object Edit1: TEdit\r\n"
+                    "    Text = 'on the form'\r\n"
+                    "  end\r\n"
+                    "  inline Frame11: TFrame1\r\n"
+                    "    Left = 8\r\n"
+                    "    object Edit1: TEdit\r\n"
+                    "      Text = 'in the frame'\r\n"
+                    "    end\r\n"
+                    "  end\r\n"
+                    "end\r\n");
+    for (auto [path, value] : {std::pair{"button1.Caption", "OK"}, {"BUTTON1.caption", "OK"},
+                               {".ActiveControl", "Edit1"}, {"Button1.Left", "abc"},
+                               {"Edit1.Text", "on the form"}, {"Frame11.Edit1.Text", "in the frame"},
+                               {"frame11.edit1.Text", "in the frame"}, {"Frame11.Left", "8"}}) {
+        TRun r = Run({"--get", path, Path("Case.dfm")});
+        EXPECT_EQ(r.ExitCode, 0) << path << ": " << r.Err;
+        EXPECT_EQ(r.Out, std::string(value) + "\n") << path << ": " << r.Err;
+    }
+    TRun missing = Run({"--get", "Frame11.Edit2.Text", Path("Case.dfm")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find("Frame11 has no property Edit2.Text"), std::string::npos) << missing.Err;
+}
+
 TEST_F(DfmCommand, GetTakesTheFormsAncestorFromTheUnitBesideIt) {
     WriteFileAtomic(Path("Store.dfm"), "object Store: TStore\r\n  Height = 150\r\n  Width = 215\r\nend\r\n");
     // Without its unit the form is a TForm, which has a caption.

@@ -415,6 +415,29 @@ TEST_F(FormEditor, PropertiesSetByNameMarkTheFormModified) {
     EXPECT_EQ(recorder_->Events.size(), 4u);
 }
 
+// A button that used the form's font and colour is given its own by name,
+// as a correction rule does: the change is saved and opens again.
+TEST_F(FormEditor, AFontOrColourSetByNameSurvivesSaving) {
+    Intf<IOTAComponent> button = form_->FindComponent("Button1");
+    ASSERT_TRUE(button->SetPropByName("Font.Color", "clRed"));
+    ASSERT_TRUE(button->SetPropByName("font.style", "[fsBold]"));
+    ASSERT_TRUE(form_->FindComponent("Memo1")->SetPropByName("Color", "clYellow"));
+    ASSERT_TRUE(module_->Save(false, false));
+    const std::string saved = ReadFile(Path("Notes/NotesMain.dfm"));
+    EXPECT_NE(saved.find("      Font.Color = clRed\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("      ParentFont = False\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("    Color = clYellow\r\n"), std::string::npos) << saved;
+    ASSERT_TRUE(module_->Close());
+    Intf<IOTAModule> again = host_->Modules().OpenModule(Path("Notes/NotesMain.pas"));
+    auto reopened = Supports<IOTAFormEditor>(again->GetModuleFileEditor(1));
+    ASSERT_TRUE(reopened);
+    std::string color, style;
+    reopened->FindComponent("Button1")->GetPropValueByName("Font.Color", color);
+    reopened->FindComponent("Button1")->GetPropValueByName("Font.Style", style);
+    EXPECT_EQ(color, "clRed");
+    EXPECT_EQ(style, "fsBold");
+}
+
 TEST_F(FormEditor, SavingWritesTheFormAndTheUnitWithBackups) {
     form_->FindComponent("Button1")->SetPropByName("Name", "btnAdd");
     form_->FindComponent("Memo1")->SetPropByName("Width", "300");

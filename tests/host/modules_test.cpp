@@ -254,6 +254,7 @@ TEST_F(Editor, BlockTextInEachStyle) {
         {btNonInclusive, {3, 1}, {2, 2}, "cdef\r\ng"},
         {btInclusive, {3, 1}, {2, 2}, "cdef\r\ngh"},
         {btLine, {3, 1}, {2, 2}, "abcdef\r\nghijkl\r\n"},
+        {btLine, {1, 2}, {2, 3}, "ghijkl\r\nmnopqr\r\n"},  // ends on the last line
         {btColumn, {2, 1}, {4, 3}, "bcd\r\nhij\r\nnop\r\n"},  // both end columns included
         {btColumn, {2, 1}, {2, 3}, ""},                            // ends in one column
         {btNonInclusive, {2, 2}, {3, 1}, "cdef\r\ng"},  // ends given backwards
@@ -267,6 +268,22 @@ TEST_F(Editor, BlockTextInEachStyle) {
         pos->Move(row.to.Line, row.to.Col);
         block->EndBlock();
         EXPECT_EQ(block->GetText(), row.text) << int(row.style);
+    }
+}
+
+// A line block that ends on the last line, which has no line end: the
+// block takes the text up to the end of the buffer.
+TEST_F(Editor, ALineBlockEndsWithTheBuffer) {
+    Open("abcdef\r\nghijkl");
+    Intf<IOTAEditBlock> block = view_->GetBlock();
+    Intf<IOTAEditPosition> pos = view_->GetPosition();
+    block->SetStyle(btLine);
+    for (TOTAEditPos from : {TOTAEditPos{1, 1}, TOTAEditPos{3, 2}}) {
+        pos->Move(from.Line, from.Col);
+        block->BeginBlock();
+        pos->Move(2, 4);
+        block->EndBlock();
+        EXPECT_EQ(block->GetText(), from.Line == 1 ? "abcdef\r\nghijkl" : "ghijkl") << from.Line;
     }
 }
 

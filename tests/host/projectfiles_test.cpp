@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,39 @@ TEST(ProjectFiles, AFormCommentIsANameOrANameAndItsClass) {
         EXPECT_EQ(p.Units[0].FormName, r.form) << r.comment;
         EXPECT_EQ(p.Units[0].FormClass, r.formClass) << r.comment;
     }
+}
+
+// Paths written in another letter case than the files on disk: the exact
+// name first, else the one entry of the folder that differs only in case.
+TEST(ProjectFiles, PathsInAnotherLetterCaseFindTheirFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qvprojcase-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Proj");
+    for (const char* name : {"alpha.pas", "Beta.pas", "beta.pas", "Gamma.pas", "GAMMA.pas", "Proj/q.dpr"})
+        std::ofstream(dir / name) << "unit x;\n";
+    const std::string folder = dir.string();
+    const ProjectDescription p = ParseProjectSource(
+        "program P;\nuses\n  Alpha in 'ALPHA.PAS',\n  Gamma in 'Gamma.pas',\n  Delta in 'Delta.pas',\n  alpha2 in 'proj\\Q.DPR';\n",
+        folder + "/P.dpr");
+    ASSERT_EQ(p.Units.size(), 4u);
+    EXPECT_EQ(p.Units[0].FileName, folder + "/alpha.pas");
+    EXPECT_EQ(p.Units[1].FileName, folder + "/Gamma.pas") << "the exact name wins";
+    EXPECT_EQ(p.Units[2].FileName, folder + "/Delta.pas") << "a missing file stays as written";
+    EXPECT_EQ(p.Units[3].FileName, folder + "/Proj/q.dpr");
+    try {
+        ParseProjectSource("program P;\nuses\n  Beta in 'BETA.PAS';\n", folder + "/P.dpr");
+        ADD_FAILURE() << "two candidates were not refused";
+    } catch (const EProjectFileError& e) {
+        EXPECT_EQ(e.Line, 3);
+        EXPECT_NE(std::string(e.what()).find(folder + "/Beta.pas and " + folder + "/beta.pas"), std::string::npos)
+            << e.what();
+    }
+    const ProjectGroupDescription g =
+        ParseProjectGroupSource("PROJECTS = Q.exe\n\nQ.exe: Proj\\Q.DPR\n  $(DCC)\n", folder + "/G.bpg");
+    ASSERT_EQ(g.Projects.size(), 1u);
+    EXPECT_EQ(g.Projects[0].FileName, folder + "/Proj/q.dpr");
+    fs::remove_all(dir);
 }
 
 TEST(ProjectFiles, MalformedProjectSourcesNameFileAndLine) {

@@ -257,6 +257,18 @@ TEST_F(RegistryTest, ImportMergesDeletesAndRefusesDamagedTextAsAWhole) {
     EXPECT_EQ(Registry().ExportAll(), before);  // not even the deletion before the fault
 }
 
+// Hex digits in either case, as other programs write them.
+TEST_F(RegistryTest, ImportReadsUpperCaseHexDigits) {
+    Registry().Import("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Q\\Hex]\r\n\"n\"=dword:0000FFFF\r\n"
+                      "\"m\"=dword:7fFfFfFf\r\n\"b\"=hex:AB,CD,EF,0a\r\n",
+                      "upper.reg");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Q\\Hex"));
+    EXPECT_EQ(reg.ReadInteger("n"), 65535);
+    EXPECT_EQ(reg.ReadInteger("m"), 2147483647);
+    EXPECT_EQ(reg.ReadBinaryData("b"), "\xAB\xCD\xEF\x0A");
+}
+
 TEST_F(RegistryTest, BatchesSaveOnceAtTheEndAndSaveFailuresAreReported) {
     std::string file = dir_.File("r.reg");
     RegistryOpen(file);

@@ -50,7 +50,7 @@ TEST(Components, OwnershipNamesAndFreeNotification) {
     first->SetName("Button1");
     second->SetName("Edit1");
     EXPECT_EQ(owner->FindComponent("Button1"), first);
-    EXPECT_EQ(owner->FindComponent("button1"), nullptr);  // exact match
+    EXPECT_EQ(owner->FindComponent("button1"), first);  // names are found ignoring case
     EXPECT_THROW(second->SetName("BUTTON1"), EComponentError);  // unique ignoring case
     EXPECT_THROW(second->SetName("1abc"), EComponentError);
     EXPECT_EQ(second->ComponentIndex(), 1);

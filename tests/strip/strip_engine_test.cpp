@@ -117,6 +117,9 @@ TEST_F(StripEngine, TokensOnBothSidesDoNotJoin) {
         {"1{c}2", "1 2"},              {"<{c}>", "< >"},         {"({c}*x)", "( *x)"},
         {"/{c}/x", "/ /x"},            {"'a'{c}'b'", "'a' 'b'"}, {"#{c}$0D", "# $0D"},
         {"1{c}.5", "1 .5"},            {"a{x\r\ny}b", "a b"},    {"$F{c}F", "$F F"},
+        // a prefix that takes the word after it: $hex, #code, &name, %binary, ^X
+        {"${c}FF", "$ FF"},            {"#{c}13", "# 13"},       {"&{c}begin", "& begin"},
+        {"%{c}101", "% 101"},          {"^{c}M", "^ M"},
         // nothing in the comment's place where nothing could join
         {"x{c};", "x;"},               {"a {c}b", "a b"},        {"{c}x", "x"},
         {"x{c}", "x"},                 {"f({c}x)", "f(x)"},      {"a //c\r\nb", "a \r\nb"},
