@@ -266,7 +266,8 @@ TEST_F(PrefixExpert, DroppedComponentGetsItsPrefixWithOrWithoutTheSuggestion) {
 }
 
 TEST_F(PrefixExpert, RenamesByHandFollowTheRulesOfTheAutomaticPath) {
-    StartWith({{"TButton", "btn"}, {"TEdit", ""}});
+    // The class is looked up without regard to case; an empty prefix is none.
+    StartWith({{"tbutton", "btn"}, {"TEdit", ""}});
     Intf<IOTAFormEditor> form = OpenForm("Main", {{"Button1", "TButton"}, {"Button2", "TButton"}, {"Edit1", "TEdit"}});
     ASSERT_TRUE(form);
     // A name without the prefix is prefixed, the proposal built from it.
