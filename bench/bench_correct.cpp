@@ -68,8 +68,8 @@ std::string MakeProject(int forms) {
     return dpr.string();
 }
 
-// 20 rules over the three classes and their ancestors, warnings and
-// corrections, the three comparison modes and dotted paths.
+// 20 warning rules over the three classes and their ancestors, in the
+// three comparison modes, some with dotted paths.
 void WriteRules(const std::string& registry) {
     qv::RegistryOpen(registry);
     {
@@ -78,21 +78,31 @@ void WriteRules(const std::string& registry) {
         reg.WriteString("Quorvel", QV_ADDIN_LIBRARY);
         reg.CloseKey();
         reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Quorvel\\CorrectProperty", true);
-        const char* classes[] = {"TButton", "TEdit", "TLabel", "TWinControl", "TControl"};
-        const char* props[] = {"Width", "Height", "Left", "Font.Name", "Caption"};
-        const char* values[] = {"100", "25", "1.5", "Tahoma", "OK"};
+        struct Rule {
+            const char *Class, *Prop, *Compare, *Value;
+        };
+        const Rule rules[20] = {
+            {"TButton", "Width", "0", "100"},         {"TButton", "Height", "5", "25"},
+            {"TButton", "Caption", "4", "OK"},        {"TButton", "Font.Name", "5", "Tahoma"},
+            {"TButton", "Left", "1", "10"},           {"TEdit", "Text", "4", "text5"},
+            {"TEdit", "Width", "2", "80"},            {"TEdit", "Font.Height", "3", "-11"},
+            {"TEdit", "Top", "0", "100"},             {"TEdit", "Height", "4", "22"},
+            {"TLabel", "Caption", "5", "OK"},         {"TLabel", "Width", "0", "70"},
+            {"TLabel", "Font.Name", "4", "MS Sans Serif"}, {"TLabel", "Left", "2", "50"},
+            {"TWinControl", "Width", "0", "500"},     {"TWinControl", "Height", "1", "30"},
+            {"TControl", "Top", "2", "0"},            {"TControl", "Left", "4", "1.5"},
+            {"TControl", "Font.Size", "0", "8"},      {"TControl", "Width", "5", "0"},
+        };
         reg.WriteString("DefCount", "20");
         for (int i = 0; i < 20; ++i) {
             const std::string n = std::to_string(i);
-            const int p = i % 5;
-            reg.WriteString("CompName" + n, classes[i % 5 == 4 && i % 2 ? 3 : (i / 5) % 5]);
-            reg.WriteString("PropName" + n, props[p] == std::string("Caption") && (i / 5) % 5 == 1 ? "Text" : props[p]);
+            reg.WriteString("CompName" + n, rules[i].Class);
+            reg.WriteString("PropName" + n, rules[i].Prop);
             reg.WriteString("Active" + n, "1");
-            reg.WriteString("Compare" + n, std::to_string(i % 6));
-            reg.WriteString("Value" + n, values[p]);
-            // Corrections write back what was there, so every run finds the same.
+            reg.WriteString("Compare" + n, rules[i].Compare);
+            reg.WriteString("Value" + n, rules[i].Value);
             reg.WriteString("Action" + n, "0");
-            reg.WriteString("ToValue" + n, values[p]);
+            reg.WriteString("ToValue" + n, rules[i].Value);
         }
     }
     qv::RegistryClose();
@@ -167,8 +177,8 @@ public:
     void Finalize() override {
         TMedianRateReporter::Finalize();
         for (int forms : {50, 100, 200}) {
-            const double load = Rate("BM_LoadForms/" + std::to_string(forms));
-            const double check = Rate("BM_CheckForms/" + std::to_string(forms));
+            const double load = Rate("BM_LoadForms/" + std::to_string(forms) + "/iterations:2");
+            const double check = Rate("BM_CheckForms/" + std::to_string(forms) + "/iterations:2");
             if (load > 0 && check > 0)
                 std::printf("%d forms: check %.0f forms/s, load %.0f forms/s, check/load time %.2f (goal <= 2)\n",
                             forms, check, load, load / check);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Goal.h"
 #include "host/EditBuffer.h"
 
 namespace {
@@ -100,6 +101,9 @@ void BM_DeletePiecesFrontToBack(benchmark::State& state) {
     }
     state.counters["delete_vs_copy"] = deleteSeconds / copySeconds;
     state.counters["undo_vs_copy"] = undoSeconds / copySeconds;
+    if (size == (10u << 20) && pieces == 200000 && state.iterations() > 0)
+        PrintGoal("200,000 undoable deletions in a 10 MB buffer / one copy", deleteSeconds / copySeconds,
+                  TGoalKind::AtMost, 5);
     state.counters["ns_per_piece"] = deleteSeconds * 1e9 / (static_cast<double>(pieces) * state.iterations());
 }
 

@@ -4,6 +4,11 @@
 // baseline in the same run: copying the same bytes, file by file, into new
 // strings.  Prints MB/s and the ratio to the baseline.
 //
+// The peer: the Free Pascal RTL's ObjectTextToBinary (bench/peers/
+// peer_formconvert.pp) converting the same text files to binary, against our
+// reader and binary writer doing the same on the files both of us accept.
+// The goal is at least 5 times the peer's rate.
+//
 //   build-*/bin/bench_forms
 #include <benchmark/benchmark.h>
 
@@ -18,7 +23,9 @@
 
 #include "platform/streaming/FormFile.h"
 #include "bench/LazarusFormFiles.h"
+#include "bench/Goal.h"
 #include "bench/MedianRates.h"
+#include "bench/PeerProgram.h"
 
 namespace {
 
@@ -93,10 +100,28 @@ void Write(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes(state.range(0))));
 }
 
+// The text files the peer converted (and our reader reads as text), and the
+// peer's result.
+std::vector<std::string> gPeerTexts;
+size_t gPeerBytes = 0;
+TPeerResult gPeer;
+
+void TextToBinaryPeerFiles(benchmark::State& state) {
+    if (gPeerTexts.empty()) return state.SkipWithError(gPeer.Why.c_str());
+    for (auto _ : state) {
+        for (const std::string& f : gPeerTexts) {
+            std::string out = qv::WriteForm(qv::ReadForm(f, "bench"), qv::TFormFormat::Binary);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gPeerBytes));
+}
+
 // Repeated runs; the ratios use the medians.
 BENCHMARK(CopyBytes)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Read)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Write)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(TextToBinaryPeerFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 class RatioReporter : public TMedianRateReporter {
 public:
@@ -112,6 +137,13 @@ public:
                             format[7] == '1' ? "binary" : "text", rate / 1e6, base / 1e6, rate / base);
             }
         }
+        const double ours = Rate("TextToBinaryPeerFiles");
+        if (gPeer.Ran && ours > 0) {
+            std::printf("Text to binary, %zu files: %.1f MB/s, peer ObjectTextToBinary %.1f MB/s\n",
+                        gPeerTexts.size(), ours / 1e6, gPeer.Rate() / 1e6);
+            PrintGoal("form text to binary / RTL ObjectTextToBinary", ours / gPeer.Rate(), TGoalKind::AtLeast, 5);
+        } else
+            std::printf("Peer ObjectTextToBinary: %s\n", gPeer.Why.c_str());
     }
 };
 
@@ -123,6 +155,19 @@ int main(int argc, char** argv) {
     const TCorpus& c = Corpus();
     std::printf("Lazarus form files: %zu, %zu bytes as text, %zu bytes as binary\n", c.Text.size(), c.TextBytes,
                 c.BinaryBytes);
+    std::vector<std::string> textFiles;
+    for (const fs::path& file : LazarusFormFiles()) textFiles.push_back(file.string());
+    gPeer = RunPeer(QV_PEER_FORMCONVERT, textFiles, 5);
+    for (const std::string& file : gPeer.CleanFiles) {
+        std::string bytes = FileBytes(file);
+        try {
+            if (qv::ReadForm(bytes, file).Format != qv::TFormFormat::Text) continue;
+        } catch (const qv::EFormFileError&) {
+            continue;
+        }
+        gPeerBytes += bytes.size();
+        gPeerTexts.push_back(std::move(bytes));
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

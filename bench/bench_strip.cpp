@@ -28,6 +28,7 @@
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/core/QVOTALib.h"
 #include "addin/sourcetools/QVPasParser.h"
+#include "bench/Goal.h"
 
 // --- live and peak bytes of the process's allocations ----------------------------
 namespace {
@@ -147,6 +148,9 @@ void BM_StripAgainstOneTokenizerPass(benchmark::State& state) {
     state.counters["strip_vs_tokenizer"] = stripSeconds / tokenSeconds;
     state.counters["ns_per_comment"] = stripSeconds * 1e9 / (double(comments) * double(state.iterations()));
     state.counters["peak_vs_text"] = peakBytes / double(text.size());
+    if (wanted == 200000 && state.iterations() > 0)
+        PrintGoal("strip of a 10 MB unit with 200,000 comments / one tokenizer pass", stripSeconds / tokenSeconds,
+                  TGoalKind::AtMost, 3);
     host.reset();
     qv::RegistryClose();
     fs::remove_all(dir);

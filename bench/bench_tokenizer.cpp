@@ -2,7 +2,12 @@
 // /usr/share/fpcsrc, concatenated into one buffer), as it is (LF) and with
 // CR LF line ends, each against a baseline over the same buffer in the same
 // run: one pass counting the line ends with memchr.  Prints the ratio of
-// tokenizer to baseline throughput; the goal is at least 0.10.
+// tokenizer to baseline throughput; the goal is at least 0.25.
+//
+// The peer: Free Pascal's own scanner (fcl-passrc's TPascalScanner,
+// bench/peers/peer_scanner.pp) fetching every token of the same files, one
+// file at a time, against our tokenizer doing the same on the files the peer
+// read without an error.  The goal is at least 20 times the peer's rate.
 //
 //   build-*/bin/bench_tokenizer
 #include <benchmark/benchmark.h>
@@ -18,27 +23,40 @@
 #include <vector>
 
 #include "addin/sourcetools/QVPasParser.h"
+#include "bench/Goal.h"
 #include "bench/MedianRates.h"
+#include "bench/PeerProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& FpcTree() {
-    static const std::string tree = [] {
-        std::vector<fs::path> files;
+std::string FileText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The Pascal files of the tree in a stable order, without the few that hold
+// a NUL byte (a NUL would end the text for our tokenizer).
+const std::vector<std::string>& FpcFiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> found;
         std::error_code ec;
         for (fs::recursive_directory_iterator it("/usr/share/fpcsrc", ec), end; !ec && it != end; it.increment(ec)) {
             const std::string ext = it->path().extension().string();
-            if (it->is_regular_file() && (ext == ".pp" || ext == ".pas" || ext == ".inc")) files.push_back(it->path());
+            if (it->is_regular_file() && (ext == ".pp" || ext == ".pas" || ext == ".inc"))
+                if (FileText(it->path().string()).find('\0') == std::string::npos) found.push_back(it->path().string());
         }
-        std::sort(files.begin(), files.end());
+        std::sort(found.begin(), found.end());
+        return found;
+    }();
+    return files;
+}
+
+const std::string& FpcTree() {
+    static const std::string tree = [] {
         std::string all;
-        for (const fs::path& file : files) {
-            std::ifstream in(file, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            all.append(bytes, 0, bytes.find('\0'));  // a NUL would end the text
-        }
+        for (const std::string& file : FpcFiles()) all += FileText(file);
         return all;
     }();
     return tree;
@@ -93,11 +111,34 @@ void Tokenize(benchmark::State& state) {
     state.counters["tokens"] = double(tokens);
 }
 
+// The files the peer scanned, each its own text, and the peer's result.
+std::vector<std::string> gPeerTexts;
+size_t gPeerBytes = 0;
+TPeerResult gPeer;
+
+void TokenizePeerFiles(benchmark::State& state) {
+    if (gPeerTexts.empty()) return state.SkipWithError(gPeer.Why.c_str());
+    for (auto _ : state) {
+        size_t tokens = 0;
+        for (const std::string& text : gPeerTexts) {
+            qv::TQVPasParser parser;
+            parser.SetText(text.c_str());
+            do {
+                parser.Next();
+                ++tokens;
+            } while (parser.Token().Kind != qv::tkEndOfText);
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gPeerBytes));
+}
+
 // Each run is repeated; the ratio uses the medians, which shrug off the
 // moments another process takes the machine.
 constexpr int kRepeats = 7;
 BENCHMARK(MemchrLineEnds)->ArgName("crlf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
 BENCHMARK(Tokenize)->ArgName("crlf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
+BENCHMARK(TokenizePeerFiles)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
 
 // Prints the runs as usual, then the ratio of the median throughputs,
 // tokenizer / baseline, per buffer.
@@ -110,9 +151,17 @@ public:
             const std::string buffer = name.substr(name.find('/'));  // "/crlf:0"
             const double base = Rate("MemchrLineEnds" + buffer);
             if (base <= 0) continue;
-            std::printf("Tokenize%s/repeats:%d: %.0f MB/s, memchr baseline %.0f MB/s, ratio %.3f (goal >= 0.10)\n",
-                        buffer.c_str(), kRepeats, rate / 1e6, base / 1e6, rate / base);
+            std::printf("Tokenize%s/repeats:%d: %.0f MB/s, memchr baseline %.0f MB/s\n", buffer.c_str(), kRepeats,
+                        rate / 1e6, base / 1e6);
+            PrintGoal(("tokenizer / memchr pass" + buffer).c_str(), rate / base, TGoalKind::AtLeast, 0.25);
         }
+        const double ours = Rate("TokenizePeerFiles");
+        if (gPeer.Ran && ours > 0) {
+            std::printf("Tokenize the peer's %zu files: %.0f MB/s, peer TPascalScanner %.1f MB/s\n",
+                        gPeerTexts.size(), ours / 1e6, gPeer.Rate() / 1e6);
+            PrintGoal("tokenizer / fcl-passrc TPascalScanner", ours / gPeer.Rate(), TGoalKind::AtLeast, 20);
+        } else
+            std::printf("Peer TPascalScanner: %s\n", gPeer.Why.c_str());
     }
 };
 
@@ -122,6 +171,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("Free Pascal tree: %zu bytes (LF), %zu bytes (CR LF)\n", FpcTree().size(), FpcTreeCrLf().size());
+    gPeer = RunPeer(QV_PEER_SCANNER, FpcFiles(), 3);
+    for (const std::string& file : gPeer.CleanFiles) gPeerTexts.push_back(FileText(file));
+    for (const std::string& text : gPeerTexts) gPeerBytes += text.size();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

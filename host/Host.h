@@ -69,6 +69,7 @@ public:
     TComponent* EditorActionLists() const { return editorActionLists_; }
     THostServices& Services() { return *services_; }
     THostModuleServices& Modules() { return *modules_; }
+    THostFileMenu* FileMenu() { return fileMenu_.get(); }  // nil while the host is made or goes
     THostPackageServices& Packages() { return *packages_; }
     THostDebuggerServices& Debugger() { return *debugger_; }
     // The Alignment Palette, the Object Inspector and the commands around

@@ -4,7 +4,6 @@
 
 #include "host/Host.h"
 #include "host/HostModuleServices.h"
-#include "host/HostServices.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -31,24 +30,6 @@ bool Modified(THostModule& module) {
 
 }  // namespace
 
-// Hears of every file the host opens, whoever opens it.
-class THostFileMenu::TOpenedNotifier : public TNotifierObject, public virtual IOTAIDENotifier {
-public:
-    explicit TOpenedNotifier(THostFileMenu& menu) : menu_(menu) {}
-    void* QueryInterface(const TGUID& iid) override {
-        if (void* p = QueryOneOf<IOTAIDENotifier>(this, iid)) return p;
-        return TNotifierObject::QueryInterface(iid);
-    }
-    void FileNotification(TOTAFileNotification code, const std::string& fileName, bool&) override {
-        if (code == ofnFileOpened) menu_.Opened(fileName);
-    }
-    void BeforeCompile(IOTAProject*, bool&) override {}
-    void AfterCompile(bool) override {}
-
-private:
-    THostFileMenu& menu_;
-};
-
 THostFileMenu::THostFileMenu(THostIDE& host) : host_(host) {
     TForm* main = host_.AppBuilder();
     auto bind = [main](const char* name, TNotifyEvent execute, TNotifyEvent update) {
@@ -67,12 +48,9 @@ THostFileMenu::THostFileMenu(THostIDE& host) : host_(host) {
          Bind<&THostFileMenu::AnyModuleUpdate>(this));
     reopen_ = dynamic_cast<TMenuItem*>(main->FindComponent("FileReopenItem"));
     RebuildReopen();
-    notifier_ = host_.Services().AddNotifier(Intf<IOTAIDENotifier>(new TOpenedNotifier(*this)));
 }
 
-THostFileMenu::~THostFileMenu() {
-    if (notifier_ >= 0) host_.Services().RemoveNotifier(notifier_);
-}
+THostFileMenu::~THostFileMenu() = default;
 
 THostModule* THostFileMenu::Current() const {
     if (!host_.HasModuleServices()) return nullptr;

@@ -26,9 +26,10 @@ public:
     // The files opened in this session, the latest first, as Reopen lists them.
     const std::vector<std::string>& RecentFiles() const { return recent_; }
     static constexpr size_t kMaxRecentFiles = 10;
+    // Called by the module services for every file the host opens.
+    void Opened(const std::string& fileName);
 
 private:
-    class TOpenedNotifier;
     void OpenExecute(TObject* sender);
     void SaveExecute(TObject* sender);
     void SaveAsExecute(TObject* sender);
@@ -38,7 +39,6 @@ private:
     void ReopenClick(TObject* sender);
     void CurrentModuleUpdate(TObject* sender);  // enabled while a file is current
     void AnyModuleUpdate(TObject* sender);      // enabled while any file is open
-    void Opened(const std::string& fileName);
     void RebuildReopen();
     THostModule* Current() const;
     // Closes module, asking first when it holds unsaved changes; false when
@@ -48,7 +48,6 @@ private:
     THostIDE& host_;
     std::vector<std::string> recent_;
     TMenuItem* reopen_ = nullptr;
-    int notifier_ = -1;
 };
 
 }  // namespace qv

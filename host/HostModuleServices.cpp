@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "host/Host.h"
+#include "host/HostFileMenu.h"
 #include "host/HostServices.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/StringList.h"
@@ -111,6 +112,7 @@ Intf<IOTAModule> THostModuleServices::FindModule(const std::string& fileName) {
 }
 
 bool THostModuleServices::NotifyFile(TOTAFileNotification code, const std::string& fileName) {
+    if (code == ofnFileOpened && host_.FileMenu()) host_.FileMenu()->Opened(fileName);
     return host_.Services().NotifyFile(code, fileName);
 }
 

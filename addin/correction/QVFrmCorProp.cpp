@@ -252,7 +252,7 @@ void TFormCorProp::DropResultsOf(TCorrectItem* item) {
 void TFormCorProp::ActionCorrectUpdate(TObject*) {}
 
 void TFormCorProp::ActionCorrectExecute(TObject*) {
-    Assert(propDefList_ != nullptr, kUnit, 0);
+    Assert(propDefList_ != nullptr, kUnit, __LINE__);
     ClearResults();
     rulesGeneration_ = propDefList_->Generation();
     try {
@@ -268,10 +268,10 @@ void TFormCorProp::ActionCorrectExecute(TObject*) {
 
 void TFormCorProp::CheckAllModules() {
     Intf<IOTAProject> project = GetCurrentProject();
-    Assert(project != nullptr, kUnit, 0);
+    Assert(project != nullptr, kUnit, __LINE__);
     for (int i = 0; i < project->GetModuleCount(); ++i) {
         Intf<IOTAModuleInfo> info = project->GetModule(i);
-        Assert(info != nullptr, kUnit, 0);
+        Assert(info != nullptr, kUnit, __LINE__);
         if (Trim(info->GetFileName()).empty()) continue;
         if (Intf<IOTAModule> module = info->OpenModule()) CheckModule(module);
     }
@@ -367,7 +367,6 @@ void TFormCorProp::ActionCorrectCompExecute(TObject*) {
     TCorrectItem* item = SelectedResult();
     if (!item) return;
     WriteRuleValue(item->CorrComp(), item->Holder(), item->PropName(), item->PropDef()->ToValue());
-    // The write may have freed nothing, but look the row up again all the same.
     if (TListItem* row = lvResult->Selected()) {
         row->ImageIndex = 0;
         row->Caption = "Corrected";

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "addin/sourcetools/QVPasParser.h"
 #include "apps/quorvel/Commands.h"
 #include "apps/quorvel/HostSession.h"
+#include "apps/quorvel/Input.h"
 #include "apps/quorvel/ScratchFolder.h"
 #include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
@@ -129,16 +131,18 @@ std::string Plural(size_t n, const char* one, const char* many) { return Grouped
 
 // A unified diff of the file against its stripped text, printed by the
 // system's diff (diffutils) to standard output.
-void PrintDiff(CommandContext& ctx, const std::string& file, const std::string& stripped) {
+void PrintDiff(CommandContext& ctx, const std::string& file, const std::string& original,
+               const std::string& stripped) {
     ScratchFolder folder;
     const fs::path after = folder.Write("stripped", stripped);
+    const std::string before = file == "-" ? folder.Write("input", original).string() : file;
     ctx.Out->flush();
     std::cout.flush();
     const pid_t pid = ::fork();
     if (pid < 0) throw qv::Exception("cannot start diff to show the changes of " + file);
     if (pid == 0) {
-        const std::string before = file, label = "a" + (file[0] == '/' ? file : "/" + file),
-                          labelAfter = "b" + label.substr(1);
+        const std::string label = file == "-" ? "(standard input)" : "a" + (file[0] == '/' ? file : "/" + file),
+                          labelAfter = file == "-" ? label : "b" + label.substr(1);
         ::execlp("diff", "diff", "-u", "--label", label.c_str(), "--label", labelAfter.c_str(), "--", before.c_str(),
                  after.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -227,6 +231,22 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
     const bool writes = !opt.Diff && !opt.Check && (whole || opt.Files.size() > 1 || opt.InPlace);
 
     std::vector<std::string> inputs = whole ? std::vector<std::string>{project + group} : opt.Files;
+    // Standard input is stripped as a scratch unit of its own and printed.
+    const bool fromInput = !whole && std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
+    if (fromInput && (inputs.size() > 1 || opt.InPlace))
+        return UsageError(ctx, "- (standard input) is stripped alone and printed; FILEs and --in-place do not apply");
+    std::unique_ptr<ScratchFolder> scratch;
+    if (fromInput) {
+        std::string text;
+        try {
+            text = ReadInput("-");
+        } catch (const std::exception& e) {
+            *ctx.Err << "quorvel: " << e.what() << "\n";
+            return 1;
+        }
+        scratch = std::make_unique<ScratchFolder>();
+        inputs[0] = scratch->Write("Input.pas", text).string();
+    }
     for (const std::string& f : inputs) {
         if (const std::string problem = Unreadable(f); !problem.empty()) {
             *ctx.Err << "quorvel: " << f << ": " << problem << "\n";
@@ -246,7 +266,7 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
     for (const std::string& f : inputs)
         if (seen.insert(FullName(f)).second) {
             unique.push_back(FullName(f));
-            given.push_back(f);
+            given.push_back(fromInput ? "-" : f);
         }
     inputs = unique;
 
@@ -267,7 +287,6 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
 
     std::vector<Target> targets;
     std::vector<std::string> skipped;
-    std::unique_ptr<ScratchFolder> scratch;
     qv::THostModule* walked = nullptr;
     if (whole) {
         qv::Intf<qv::IOTAModule> module;
@@ -328,7 +347,7 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
             if (!m) return fail("opening " + given[i] + " was cancelled");
             targets.push_back({m, given[i], SourceText(m)});
         }
-        scratch = std::make_unique<ScratchFolder>();
+        if (!scratch) scratch = std::make_unique<ScratchFolder>();
         const std::string dpr = scratch->Write("QuorvelStrip.dpr", ScratchProject(inputs)).string();
         try {
             modules.OpenModule(dpr);
@@ -360,12 +379,12 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
         const std::string after = SourceText(t.Module);
         if (after == t.Before) continue;
         ++changed;
-        if (opt.Diff) PrintDiff(ctx, t.File, after);
+        if (opt.Diff) PrintDiff(ctx, t.File, t.Before, after);
         if (writes) {
             removed += CountComments(t.Before) - std::min(CountComments(t.Before), CountComments(after));
             if (!t.Module->Save(false, false)) return fail("saving " + t.Module->GetFileName() + " failed");
         } else if (opt.Check) {
-            *ctx.Err << "quorvel: " << t.File << " has comments to strip\n";
+            *ctx.Err << "quorvel: " << InputName(t.File) << " has comments to strip\n";
         }
     }
     ctx.Out->flush();
@@ -395,7 +414,8 @@ CommandRun SetupStrip(CLI::App& app) {
     app.add_flag("--check", opt->Check, "write nothing; exit with status 3 when anything would change");
     app.add_flag("--assume-pascal", opt->AssumePascal, "strip each FILE as Pascal whatever its extension");
     app.add_flag("--skip-missing", opt->SkipMissing, "exit with status 0 when listed modules had to be skipped");
-    app.add_option("FILE", opt->Files, "Pascal sources to strip")->type_name("FILE...");
+    app.add_option("FILE", opt->Files, "Pascal sources to strip; - strips standard input to standard output")
+        ->type_name("FILE...");
     return [opt](CommandContext& ctx) { return RunStrip(ctx, *opt); };
 }
 
@@ -409,7 +429,8 @@ QV_COMMAND("strip", "strip [OPTIONS] FILE... | --project FILE | --group FILE",
            "(Unit1.~pas); files without comments are not written.  After such a run a summary line goes to "
            "standard error (12 files, 3,402 comments removed, 2 files unchanged), and on a terminal a "
            "progress line while a long run goes on.\n\n"
-           "FILE is a Pascal source: .pas, .pp, .p, .lpr, .dpr, .dpk or .inc (any file with --assume-pascal); "
+           "FILE is a Pascal source: .pas, .pp, .p, .lpr, .dpr, .dpk or .inc (any file with --assume-pascal), "
+           "or - for standard input, stripped to standard output; "
            "a program file is stripped as the source text it is.  A project's or group's modules that are no "
            "Pascal sources are passed over with a warning; modules that are missing, unreadable or have a "
            "damaged form are skipped and named.  See docs/strip.md.",

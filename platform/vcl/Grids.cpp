@@ -186,7 +186,9 @@ void TAdvStringGrid::ChooseCell(int col, int row, const std::string& item) {
     const TEditorType editor = EditorType(col, row);
     if (editor != TEditorType::edComboList && editor != TEditorType::edComboEdit)
         throw EGridEditError("The cell " + CellName(col, row) + " has no drop-down list");
-    if (comboItems_.IndexOf(item) < 0 || comboItems_[comboItems_.IndexOf(item)] != item)
+    bool listed = false;
+    for (int i = 0; i < comboItems_.Count(); ++i) listed = listed || comboItems_[i] == item;
+    if (!listed)
         throw EGridEditError("The list of the cell " + CellName(col, row) + " has no item \"" + item + "\"");
     MoveTo(col, row);
     SetCell(col, row, item);

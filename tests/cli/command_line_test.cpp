@@ -97,6 +97,14 @@ TEST_F(CommandLine, StandardInputWhereAFileIsRead) {
     EXPECT_NE(script.Out.find("launched"), std::string::npos) << script.Out;
     EXPECT_NE(Run({"run", "-"}, "frobnicate\n").Err.find("(standard input)"), std::string::npos);
 
+    const qvtest::TRunResult stripped = Run({"strip", "-"}, unit);
+    EXPECT_EQ(stripped.ExitCode, 0) << stripped.Err;
+    EXPECT_EQ(stripped.Out, "unit U; \r\nend.\r\n");
+    const qvtest::TRunResult checked = Run({"strip", "--check", "-"}, unit);
+    EXPECT_EQ(checked.ExitCode, 3);
+    EXPECT_NE(checked.Err.find("(standard input) has comments to strip"), std::string::npos) << checked.Err;
+    EXPECT_EQ(Run({"strip", "-", file}).ExitCode, 2);
+
     for (std::vector<std::string> args : {std::vector<std::string>{"quote"}, {"quote", "-"}}) {
         const qvtest::TRunResult quoted = Run(args, "abc\n");
         EXPECT_EQ(quoted.ExitCode, 0) << quoted.Err;

@@ -166,6 +166,10 @@ TEST_F(FileMenu, OpenAndReopen) {
     fileAnswer_.clear();  // the user cancels the dialog: nothing opens
     ASSERT_TRUE(host_->ClickMenu("File/Open..."));
     EXPECT_EQ(M().GetModuleCount(), 1);
+    host_->Shutdown();  // the wizards go and come back; the list stays and goes on
+    host_->Startup();
+    M().OpenModule(Path("Notes/NotesMain.pas"));
+    EXPECT_EQ(reopen->Items(0)->Hint, Path("Notes/NotesMain.pas"));
 }
 
 // A save that fails says why, and the file stays as it was.

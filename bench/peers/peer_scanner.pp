@@ -1,0 +1,101 @@
+{ The peer of bench_tokenizer: Free Pascal's own scanner (fcl-passrc's
+  TPascalScanner) fetching every token of a list of files held in memory.
+
+    peer_scanner LISTFILE CLEANFILE REPEATS
+
+  Reads the paths in LISTFILE (one a line), keeps the files the scanner
+  reads to the end without an error, writes their paths to CLEANFILE (so the
+  benchmark times our tokenizer on exactly the same files), then times
+  REPEATS passes over them and prints one line:
+    files=N bytes=B tokens=T median_ms=M }
+program peer_scanner;
+
+{$mode objfpc}{$H+}
+
+uses
+  Classes, SysUtils, PScanner, PeerTiming;
+
+type
+  { Include files are not part of the measurement: every include reads as
+    an empty file, so a unit that names one is still scanned to its end. }
+  TMemoryResolver = class(TStreamResolver)
+  public
+    function FindIncludeFile(const AName: string): TLineReader; override;
+  end;
+
+function TMemoryResolver.FindIncludeFile(const AName: string): TLineReader;
+begin
+  Result := TStreamLineReader.Create(AName);
+  TStreamLineReader(Result).InitFromString('');
+end;
+
+var
+  Paths, Texts, Clean: TStringList;
+
+function ScanOnce(const Name, Text: string; out Tokens: Int64): Boolean;
+var
+  Resolver: TMemoryResolver;
+  Scanner: TPascalScanner;
+begin
+  Tokens := 0;
+  Resolver := TMemoryResolver.Create;
+  Scanner := TPascalScanner.Create(Resolver);
+  try
+    Resolver.OwnsStreams := True;
+    Resolver.AddStream(Name, TStringStream.Create(Text));
+    try
+      Scanner.OpenFile(Name);
+      while Scanner.FetchToken <> tkEOF do
+        Inc(Tokens);
+      Result := True;
+    except
+      on Exception do
+        Result := False;
+    end;
+  finally
+    Scanner.Free;
+    Resolver.Free;
+  end;
+end;
+
+
+
+var
+  I, R, Repeats: Integer;
+  Tokens, AllTokens, Bytes: Int64;
+  Start: QWord;
+  Times: array of Int64;
+begin
+  if ParamCount <> 3 then
+  begin
+    WriteLn(StdErr, 'usage: peer_scanner LISTFILE CLEANFILE REPEATS');
+    Halt(2);
+  end;
+  Repeats := StrToInt(ParamStr(3));
+  Paths := TStringList.Create;
+  Texts := TStringList.Create;
+  Clean := TStringList.Create;
+  Paths.LoadFromFile(ParamStr(1));
+  Bytes := 0;
+  AllTokens := 0;
+  for I := 0 to Paths.Count - 1 do
+  begin
+    Texts.Add(ReadFileText(Paths[I]));
+    if ScanOnce(Paths[I], Texts[I], Tokens) then
+    begin
+      Clean.AddObject(Paths[I], TObject(PtrInt(I)));
+      Inc(Bytes, Length(Texts[I]));
+      Inc(AllTokens, Tokens);
+    end;
+  end;
+  Clean.SaveToFile(ParamStr(2));
+  SetLength(Times, Repeats);
+  for R := 0 to Repeats - 1 do
+  begin
+    Start := GetTickCount64;
+    for I := 0 to Clean.Count - 1 do
+      ScanOnce(Clean[I], Texts[PtrInt(Clean.Objects[I])], Tokens);
+    Times[R] := GetTickCount64 - Start;
+  end;
+  WriteLn('files=', Clean.Count, ' bytes=', Bytes, ' tokens=', AllTokens, ' median_ms=', MedianOf(Times));
+end.
