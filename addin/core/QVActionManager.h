@@ -55,6 +55,9 @@ public:
     TTimer* Timer() const { return timer_; }
 
 private:
+    // Takes away everything the manager made (the destructor, and a
+    // constructor that failed half way).
+    void Release();
     void RootClick(TObject* sender);
     void TimerTick(TObject* sender);
     void ConfigExecute(TObject* sender);

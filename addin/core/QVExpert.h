@@ -94,7 +94,11 @@ protected:
     TComponentPtr<TCustomAction> Action;
 
 private:
-    TCustomAction* ownAction_ = nullptr;  // the action this expert created
+    TComponentPtr<TCustomAction> ownAction_;  // the action this expert created
+    // The handlers a host action had when SetAction took it; they are put
+    // back when the expert goes, so nothing of ours stays on it.
+    TNotifyEvent hostOnExecute_, hostOnUpdate_;
+    THintEvent hostOnHint_;
 };
 
 // Base of the IDE enhancements that keep their own settings.

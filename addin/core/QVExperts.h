@@ -5,6 +5,7 @@
 
 #include "addin/core/QVActionManager.h"
 #include "addin/core/QVExpert.h"
+#include "platform/rtl/SyncObjs.h"
 #include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
@@ -34,6 +35,7 @@ public:
 private:
     Intf<IQVXActionManagerIntf> managerRef_;
     TQVActionManager* manager_ = nullptr;
+    THandle mutex_ = -1;  // open while the add-in is loaded
 };
 
 // The wizard object once it is built; nil before and after.
