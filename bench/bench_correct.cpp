@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Goal.h"
 #include "bench/MedianRates.h"
 #include "host/Host.h"
 #include "host/HostModuleServices.h"
@@ -180,8 +181,11 @@ public:
             const double load = Rate("BM_LoadForms/" + std::to_string(forms) + "/iterations:2");
             const double check = Rate("BM_CheckForms/" + std::to_string(forms) + "/iterations:2");
             if (load > 0 && check > 0)
-                std::printf("%d forms: check %.0f forms/s, load %.0f forms/s, check/load time %.2f (goal <= 2)\n",
-                            forms, check, load, load / check);
+            {
+                std::printf("%d forms: check %.0f forms/s, load %.0f forms/s\n", forms, check, load);
+                PrintGoal(("correcting " + std::to_string(forms) + " forms / loading them").c_str(), load / check,
+                          TGoalKind::AtMost, 2);
+            }
         }
     }
 };
