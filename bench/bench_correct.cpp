@@ -180,8 +180,7 @@ public:
         for (int forms : {50, 100, 200}) {
             const double load = Rate("BM_LoadForms/" + std::to_string(forms) + "/iterations:2");
             const double check = Rate("BM_CheckForms/" + std::to_string(forms) + "/iterations:2");
-            if (load > 0 && check > 0)
-            {
+            if (load > 0 && check > 0) {
                 std::printf("%d forms: check %.0f forms/s, load %.0f forms/s\n", forms, check, load);
                 PrintGoal(("correcting " + std::to_string(forms) + " forms / loading them").c_str(), load / check,
                           TGoalKind::AtMost, 2);
