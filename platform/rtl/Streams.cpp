@@ -356,12 +356,14 @@ static void RemoveStaleTemporaries(const std::string& folder, const std::string&
     }
 }
 
-// Notes the folder's state after this process changed it, so the next write
-// there need not list it again.
-static void NoteFolderState(const std::string& folder) {
+// Notes the folder's state after this process wrote `name` there, so the
+// next write need not list it again.
+static void NoteFolderState(const std::string& folder, const std::string& name) {
     std::lock_guard<std::mutex> guard(temporariesLock);
     auto found = KnownTemporaries().find(folder);
     if (found == KnownTemporaries().end()) return;
+    auto& names = found->second.Names;
+    if (LooksTemporary(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     struct stat now;
     if (::stat(folder.c_str(), &now) == 0) found->second.State = now;
     else KnownTemporaries().erase(found);
@@ -414,7 +416,7 @@ void WriteFileAtomic(const std::string& fileName, std::string_view content, unsi
     }
     if (::fsync(fd) != 0) fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
-    NoteFolderState(folder);
+    NoteFolderState(folder, BaseName(target));
     if (::close(fd) != 0) throw EFWriteError(fileName, ErrnoText(errno));
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
