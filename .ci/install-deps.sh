@@ -3,10 +3,10 @@
 # but only those that are missing.  Usage: install-deps.sh build|test
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev libcli11-dev diffutils)
+build_pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev libcli11-dev diffutils qt6-base-dev)
 # Real inputs for the tests: the Free Pascal compiler and sources, Lazarus form files;
-# clang for the fuzz targets.
-test_pkgs=(fp-compiler fpc-source lazarus-src clang libclang-rt-14-dev)
+# clang for the fuzz targets; Xvfb to run the desktop IDE without a screen.
+test_pkgs=(fp-compiler fpc-source lazarus-src clang libclang-rt-14-dev xvfb xauth)
 
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")

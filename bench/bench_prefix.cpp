@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Goal.h"
 #include "host/Host.h"
 #include "host/HostModuleServices.h"
 #include "platform/rtl/Registry.h"
@@ -163,9 +164,11 @@ public:
             const double load = times_["BM_LoadForms/" + std::to_string(n) + "/min_time:0.500/real_time"];
             const double batch = times_["BM_BatchPrefix/" + std::to_string(n) + "/min_time:0.500/real_time"];
             if (load <= 0 || batch <= 0) continue;
-            std::printf("%d forms: batch prefixing / loading the forms: %.2fx (goal: at most 3x)", n, batch / load);
-            if (lastLoad > 0) std::printf("; growth from half as many forms: batch %.2fx, loading %.2fx", batch / lastBatch, load / lastLoad);
-            std::printf("\n");
+            if (lastLoad > 0)
+                std::printf("%d forms: growth from half as many forms: batch %.2fx, loading %.2fx\n", n,
+                            batch / lastBatch, load / lastLoad);
+            PrintGoal(("batch prefixing " + std::to_string(n) + " forms / loading them").c_str(), batch / load,
+                      TGoalKind::AtMost, 3);
             lastLoad = load;
             lastBatch = batch;
         }

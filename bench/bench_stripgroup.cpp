@@ -37,20 +37,20 @@ std::string FileText(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The unit texts: the largest Free Pascal sources (without a NUL byte), in a
-// stable order, until there are kUnits of them.
+// The unit texts: Free Pascal sources of 20 to 200 KB (without a NUL byte),
+// in path order, until there are kUnits of them (about 85 MB).
 std::vector<std::string> UnitTexts() {
-    std::vector<std::pair<uintmax_t, fs::path>> files;
+    std::vector<fs::path> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it("/usr/share/fpcsrc", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string ext = it->path().extension().string();
-        if (it->is_regular_file() && (ext == ".pp" || ext == ".pas")) files.emplace_back(it->file_size(), it->path());
+        if (it->is_regular_file() && (ext == ".pp" || ext == ".pas") && it->file_size() >= 20000 &&
+            it->file_size() <= 200000)
+            files.push_back(it->path());
     }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
+    std::sort(files.begin(), files.end());
     std::vector<std::string> texts;
-    for (const auto& [size, path] : files) {
+    for (const fs::path& path : files) {
         if (int(texts.size()) == kUnits) break;
         std::string text = FileText(path);
         if (text.find('\0') == std::string::npos) texts.push_back(std::move(text));

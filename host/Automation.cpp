@@ -207,7 +207,7 @@ void TAutomationRunner::Show(const std::string& message) {
 
 void TAutomationRunner::Start() {
     host_ = makeHost_();
-    host_->App().SetDialogDriver(&driver_);
+    host_->App().SetDialogDriver(outer_ ? outer_ : &driver_);
     host_->Startup();
 }
 

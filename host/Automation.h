@@ -70,6 +70,9 @@ public:
     // What commands use (see AutomationCommands.h).
     std::ostream& Out() { return out_; }
     TScriptDialogDriver& Driver() { return driver_; }
+    // A driver that sees each dialog before passing it on to Driver() (a
+    // window showing it, say); nil: dialogs go to Driver() straight.
+    void SetOuterDriver(IDialogDriver* driver) { outer_ = driver; }
     const std::string& ScriptFile() const { return file_; }
     // The messages the IDE showed since the last ClearShown.
     const std::vector<std::string>& Shown() const { return shown_; }
@@ -100,6 +103,7 @@ private:
     std::ostream& out_;
     std::unique_ptr<THostIDE> host_;
     TScriptDialogDriver driver_;
+    IDialogDriver* outer_ = nullptr;
     TRecordingLauncher launcher_;
     IShellLauncher* previousLauncher_ = nullptr;
     std::string file_;

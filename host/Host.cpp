@@ -119,6 +119,7 @@ THostIDE::THostIDE(THostOptions options) : options_(std::move(options)) {
         ownApp_ = std::make_unique<TApplication>();
         app_ = ownApp_.get();
     }
+    app_->Title = "Quorvel";
     BuildMainWindow();
     services_ = new THostServices(*this);
     servicesRef_ = Intf<IBorlandIDEServices>(services_);

@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/TypInfo.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace qv {
 
@@ -242,36 +243,33 @@ TComponent* THostFormEditor::AddComponent(TClass cls, TComponent* target, const 
     TComponent* root = Root();
     TComponent* c = qv::CreateComponent(cls, root);
     TComponent* streamParent = root;
-    try {
-        c->SetName(name);
-        if (auto* control = dynamic_cast<TControl*>(c)) {
-            // Controls go into the nearest windowed control at the drop point.
-            TComponent* at = target;
-            while (at && !dynamic_cast<TWinControl*>(at))
-                at = dynamic_cast<TControl*>(at) ? static_cast<TControl*>(at)->Parent() : nullptr;
-            if (!at) at = dynamic_cast<TWinControl*>(root) ? root : nullptr;
-            if (!at) throw EComponentError("Controls cannot be added to " + root->Name() + ", which is no form");
-            if (c->Is<TTabSheet>() && at->Is<TPageControl>())
-                static_cast<TTabSheet*>(c)->SetPageControl(static_cast<TPageControl*>(at));
-            else
-                control->SetParent(static_cast<TWinControl*>(at));
-            streamParent = at;
-            if (x >= 0) SetOrdProp(c, "Left", x);
-            if (y >= 0) SetOrdProp(c, "Top", y);
-            if (width > 0) SetOrdProp(c, "Width", width);
-            if (height > 0) SetOrdProp(c, "Height", height);
-            FollowName(c, "", name);
-        } else if (c->Is<TMenuItem>() && (target->Is<TMenu>() || target->Is<TMenuItem>())) {
-            if (target->Is<TMenu>()) static_cast<TMenu*>(target)->Items()->Add(static_cast<TMenuItem*>(c));
-            else static_cast<TMenuItem*>(target)->Add(static_cast<TMenuItem*>(c));
-            streamParent = target;
-        }
-        form_->Adopt(c, streamParent);
-        c->FreeNotification(watcher_.get());
-    } catch (...) {
-        delete c;
-        throw;
+    TScopeGuard rollback([c] { delete c; });
+    c->SetName(name);
+    if (auto* control = dynamic_cast<TControl*>(c)) {
+        // Controls go into the nearest windowed control at the drop point.
+        TComponent* at = target;
+        while (at && !dynamic_cast<TWinControl*>(at))
+            at = dynamic_cast<TControl*>(at) ? static_cast<TControl*>(at)->Parent() : nullptr;
+        if (!at) at = dynamic_cast<TWinControl*>(root) ? root : nullptr;
+        if (!at) throw EComponentError("Controls cannot be added to " + root->Name() + ", which is no form");
+        if (c->Is<TTabSheet>() && at->Is<TPageControl>())
+            static_cast<TTabSheet*>(c)->SetPageControl(static_cast<TPageControl*>(at));
+        else
+            control->SetParent(static_cast<TWinControl*>(at));
+        streamParent = at;
+        if (x >= 0) SetOrdProp(c, "Left", x);
+        if (y >= 0) SetOrdProp(c, "Top", y);
+        if (width > 0) SetOrdProp(c, "Width", width);
+        if (height > 0) SetOrdProp(c, "Height", height);
+        FollowName(c, "", name);
+    } else if (c->Is<TMenuItem>() && (target->Is<TMenu>() || target->Is<TMenuItem>())) {
+        if (target->Is<TMenu>()) static_cast<TMenu*>(target)->Items()->Add(static_cast<TMenuItem*>(c));
+        else static_cast<TMenuItem*>(target)->Add(static_cast<TMenuItem*>(c));
+        streamParent = target;
     }
+    form_->Adopt(c, streamParent);
+    c->FreeNotification(watcher_.get());
+    rollback.Dismiss();
     EditUnitSource(AddFormField(UnitSource(), FormClassName(), name, cls->Name));
     return c;
 }

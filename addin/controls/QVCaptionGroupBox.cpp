@@ -1,4 +1,5 @@
 #include "addin/controls/QVCaptionGroupBox.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <cstdlib>
 
@@ -92,16 +93,11 @@ void TQVCaptionGroupBox::Paint() {
     const std::string measured = std::string(MeasurePrefix()) + Caption();
     TPaintRect text{8, 0, 8 + TextWidth(font, measured), h};
     painting_ = true;
-    try {
-        captionControl_->Font()->Assign(font);
-        captionControl_->SetCaption(Caption());
-        ShowCaptionState(checked_);
-        captionControl_->SetBounds(text.Left, text.Top, text.Right - text.Left, text.Bottom - text.Top);
-    } catch (...) {
-        painting_ = false;
-        throw;
-    }
-    painting_ = false;
+    TScopeGuard painted([this] { painting_ = false; });
+    captionControl_->Font()->Assign(font);
+    captionControl_->SetCaption(Caption());
+    ShowCaptionState(checked_);
+    captionControl_->SetBounds(text.Left, text.Top, text.Right - text.Left, text.Bottom - text.Top);
 }
 
 void TQVCaptionGroupBox::Loaded() {

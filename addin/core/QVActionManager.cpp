@@ -7,6 +7,7 @@
 #include "addin/core/QVGlobal.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Shell.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -24,15 +25,14 @@ static Intf<INTAServices> NTAServices() {
 }
 
 TQVActionManager::TQVActionManager() {
+    // Everything is built before anything is attached to the host: a step
+    // that fails (no main window, no action list) leaves nothing of ours in
+    // the IDE with a handler into a manager that never was.
+    TScopeGuard rollback([this] { Release(); });
     root_ = new TMenuItem(nullptr);
     root_->SetCaption("Quorvel");
     root_->SetName("QuorvelMenu");
     root_->OnClick = Bind<&TQVActionManager::RootClick>(this);
-
-    TMainMenu* mainMenu = NTAServices()->GetMainMenu();
-    if (!mainMenu) throw Exception("The IDE has no main menu");
-    TMenuItem* top = mainMenu->Items();
-    top->Insert(top->Count() - 2 < 0 ? 0 : top->Count() - 2, root_);
 
     auto* separator = new TMenuItem(root_);
     separator->SetCaption("-");
@@ -59,23 +59,34 @@ TQVActionManager::TQVActionManager() {
     AddMenuItem(help_, CreateAction("QVHOMEPAGE", "HomePage", false, true, 0, "", -1, 0, true,
                                     Bind<&TQVActionManager::HomePageExecute>(this), nullptr, nullptr), 1);
 
+    shortCuts_ = std::make_unique<TStringList>();
+
+    TMainMenu* mainMenu = NTAServices()->GetMainMenu();
+    if (!mainMenu) throw Exception("The IDE has no main menu");
     timer_ = new TTimer(nullptr);
     timer_->SetInterval(10000);
     timer_->OnTimer = Bind<&TQVActionManager::TimerTick>(this);
     timer_->SetEnabled(true);
-
-    shortCuts_ = std::make_unique<TStringList>();
+    TMenuItem* top = mainMenu->Items();
+    top->Insert(top->Count() - 2 < 0 ? 0 : top->Count() - 2, root_);
+    rollback.Dismiss();
 }
 
-TQVActionManager::~TQVActionManager() {
+TQVActionManager::~TQVActionManager() { Release(); }
+
+void TQVActionManager::Release() {
     if (timer_) {
         timer_->SetEnabled(false);
         delete timer_;
+        timer_ = nullptr;
     }
     shortCuts_.reset();
-    // The root takes every item below it; the Help item is one of them.
+    // The root takes every item below it (the Help item is one of them) and
+    // leaves the host's menu.
     delete root_;
+    root_ = help_ = nullptr;
     for (auto& a : ownActions_) delete a.get();
+    ownActions_.clear();
 }
 
 void* TQVActionManager::QueryInterface(const TGUID& iid) {

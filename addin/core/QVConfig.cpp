@@ -9,6 +9,7 @@
 #include "addin/core/QVUILib.h"
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/ShortCuts.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace qv {
 
@@ -136,13 +137,8 @@ void TFormConfig::ActionConfigExecute(TObject*) {
     // The hourglass while the expert works, the default cursor afterwards
     // whatever happens.
     Screen()->Cursor = crHourGlass;
-    try {
-        config->Configure();
-    } catch (...) {
-        Screen()->Cursor = crDefault;
-        throw;
-    }
-    Screen()->Cursor = crDefault;
+    TScopeGuard restore([] { Screen()->Cursor = crDefault; });
+    config->Configure();
 }
 
 void TFormConfig::lvExpertsDblClick(TObject*) {

@@ -64,9 +64,18 @@ TCustomQVExpert::TCustomQVExpert() {
 TCustomQVExpert::~TCustomQVExpert() {
     // The handlers of our action point into this library: once the expert
     // goes (at library unload) nobody may run them, so the action goes too.
-    // An action that belongs to the host (SetAction) keeps the host's own
-    // handlers: the host's command must go on working without the add-in.
-    if (TCustomAction* a = Action.get(); a && a == ownAction_) delete a;
+    // An action that belongs to the host (SetAction) gets back the handlers
+    // it had: the host's command goes on working, and no handler of ours
+    // stays behind on it.
+    TCustomAction* a = Action.get();
+    if (!a) return;
+    if (a == ownAction_.get()) {
+        delete a;
+        return;
+    }
+    a->OnExecute = hostOnExecute_;
+    a->OnUpdate = hostOnUpdate_;
+    a->OnHint = hostOnHint_;
 }
 
 void* TCustomQVExpert::QueryInterface(const TGUID& iid) {
@@ -96,9 +105,14 @@ void TCustomQVExpert::SaveSettings() {
 
 void TCustomQVExpert::SetAction(TBasicAction* action) {
     auto* custom = dynamic_cast<TCustomAction*>(action);
-    if (ownAction_ && ownAction_ != custom) {
-        delete ownAction_;  // replaced: our own action is no longer used
+    if (TCustomAction* own = ownAction_.get(); own && own != custom) {
         ownAction_ = nullptr;
+        delete own;  // replaced: our own action is no longer used
+    }
+    if (custom && custom != ownAction_.get()) {
+        hostOnExecute_ = custom->OnExecute;
+        hostOnUpdate_ = custom->OnUpdate;
+        hostOnHint_ = custom->OnHint;
     }
     Action.reset(custom);
 }

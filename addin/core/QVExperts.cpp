@@ -12,10 +12,6 @@ TQVExperts* GlobalExperts = nullptr;
 static int WizardIndex = -1;
 
 TQVExperts::TQVExperts() {
-    // The mutex tells other programs that the add-in runs; it lives as long
-    // as the process does.
-    CreateNamedMutex(QVMutexName);
-
     manager_ = new TQVActionManager();
     managerRef_ = Intf<IQVXActionManagerIntf>(manager_);
 
@@ -27,6 +23,9 @@ TQVExperts::TQVExperts() {
     for (int i = 0; i < IDEEnhancementCount(); ++i)
         if (Intf<IQVXWizard> wizard = Supports<IQVXWizard>(GetIDEEnhancement(i))) wizard->LoadSettings();
 
+    // The mutex tells other programs that the add-in runs, as long as it is
+    // loaded (made last: nothing after it can fail).
+    mutex_ = CreateNamedMutex(QVMutexName);
     GlobalExperts = this;
 }
 
@@ -34,6 +33,7 @@ TQVExperts::~TQVExperts() {
     if (GlobalExperts == this) GlobalExperts = nullptr;
     manager_ = nullptr;
     managerRef_.reset();
+    if (mutex_ >= 0) CloseHandle(mutex_);
 }
 
 void* TQVExperts::QueryInterface(const TGUID& iid) {

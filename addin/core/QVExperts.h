@@ -3,13 +3,15 @@
 // INITWIZARD0001 creates it and adds it to the IDE.
 #pragma once
 
+#include "addin/core/QVExport.h"
 #include "addin/core/QVActionManager.h"
 #include "addin/core/QVExpert.h"
+#include "platform/rtl/SyncObjs.h"
 #include "platform/toolsapi/ToolsAPI.h"
 
 namespace qv {
 
-class TQVExperts : public TNotifierObject, public virtual IOTAWizard {
+class QV_EXPORT TQVExperts : public TNotifierObject, public virtual IOTAWizard {
     QV_CLASS(TQVExperts)
 public:
     TQVExperts();
@@ -34,12 +36,13 @@ public:
 private:
     Intf<IQVXActionManagerIntf> managerRef_;
     TQVActionManager* manager_ = nullptr;
+    THandle mutex_ = -1;  // open while the add-in is loaded
 };
 
 // The wizard object once it is built; nil before and after.
-extern TQVExperts* GlobalExperts;
+QV_EXPORT extern TQVExperts* GlobalExperts;
 
 }  // namespace qv
 
-extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices* services, qv::TWizardRegisterProc registerProc,
+extern "C" QV_EXPORT bool INITWIZARD0001(qv::IBorlandIDEServices* services, qv::TWizardRegisterProc registerProc,
                                qv::TWizardTerminateProc* terminate);

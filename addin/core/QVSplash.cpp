@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/RxGIFAnm.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace qv {
 
@@ -22,18 +23,15 @@ TQVSplashExpert::TQVSplashExpert() {
     auto* splash = app ? dynamic_cast<TCustomForm*>(app->FindComponent("SplashScreen")) : nullptr;
     if (!splash) return;
     auto* animator = new TRxGIFAnimator(splash);
-    try {
-        TGIFImage image;
-        LoadLogo(image);
-        animator->SetBounds((splash->Width - image.Width()) / 2, 50, image.Width(), image.Height());
-        animator->SetParent(splash);
-        animator->SetImage(image);
-        animator->SetAnimate(true);
-        animator->SetVisible(true);
-    } catch (...) {
-        delete animator;
-        throw;
-    }
+    TScopeGuard rollback([animator] { delete animator; });
+    TGIFImage image;
+    LoadLogo(image);
+    animator->SetBounds((splash->Width - image.Width()) / 2, 50, image.Width(), image.Height());
+    animator->SetParent(splash);
+    animator->SetImage(image);
+    animator->SetAnimate(true);
+    animator->SetVisible(true);
+    rollback.Dismiss();
     SplashPicture.reset(animator);
 }
 

@@ -19,6 +19,7 @@
 #include "addin/naming/QVPrefix.h"
 #include "addin/sourcetools/QVCommentStriper.h"
 #include "addin/sourcetools/QVQuotedStr.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace qv {
 
@@ -50,15 +51,12 @@ static void FinalizeUnits();
 
 void StartUnits() {
     if (Started) return;
-    try {
-        for (const TUnitStep& step : UnitOrder) {
-            if (step.Initialization) step.Initialization();
-            ++UnitsStarted;
-        }
-    } catch (...) {
-        FinalizeUnits();
-        throw;
+    TScopeGuard rollback([] { FinalizeUnits(); });
+    for (const TUnitStep& step : UnitOrder) {
+        if (step.Initialization) step.Initialization();
+        ++UnitsStarted;
     }
+    rollback.Dismiss();
     Started = true;
 }
 

@@ -102,6 +102,37 @@ constexpr auto kIsHexDigit = [] {
 
 // Characters at which a comment scan stops, one bit per comment state.
 constexpr uint8_t StopBit(TCommentState state) { return uint8_t(1u << state); }
+
+#ifdef __SSE2__
+// Bits of the NUL, LF, CR and `extra` bytes in the 16-byte aligned block.
+inline unsigned StopBits(const unsigned char* block, __m128i extra) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, extra));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(lineEnd, other)));
+}
+
+// The first NUL, LF, CR or `extra` byte from p on (block reads, as in
+// pasdetail::ScanToBit).
+QV_PAS_BLOCK_READ const unsigned char* ScanToStop(const unsigned char* p, unsigned char extraByte) {
+    const __m128i extra = _mm_set1_epi8(char(extraByte));
+    const size_t offset = size_t(reinterpret_cast<uintptr_t>(p) & 15u);
+    const unsigned char* block = p - offset;
+    unsigned found = StopBits(block, extra) >> offset;
+    if (found) return p + __builtin_ctz(found);
+    for (;;) {
+        block += 16;
+        found = StopBits(block, extra);
+        if (found) return block + __builtin_ctz(found);
+    }
+}
+
+constexpr unsigned char kStopExtra[] = {0, '*', '}', 0};
+
+inline const unsigned char* SkipToStop(const unsigned char* p, uint8_t stopBit) {
+    return ScanToStop(p, kStopExtra[__builtin_ctz(stopBit)]);
+}
+#else
 constexpr auto kCommentStop = [] {
     std::array<uint8_t, 256> stop{};
     const uint8_t all = StopBit(cmParen) | StopBit(cmBrace) | StopBit(cmLine);
@@ -122,15 +153,26 @@ inline const unsigned char* SkipToStop(const unsigned char* p, uint8_t stopBit) 
         if (kCommentStop[p[3]] & stopBit) return p + 3;
     }
 }
+#endif
+
+// The first quote, NUL, LF or CR from p on.
+inline const unsigned char* SkipToQuote(const unsigned char* p) {
+#ifdef __SSE2__
+    return ScanToStop(p, '\'');
+#else
+    while (*p != '\'' && *p != 0 && *p != '\n' && *p != '\r') ++p;
+    return p;
+#endif
+}
 
 constexpr TPasTokenKind kPieceKind[] = {tkNone, tkParenComment, tkBraceComment, tkLineComment};
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Keywords, found by a hash of the word's upper-case code sum, its length
-// and its last character: the hash picks at most one candidate, a
-// comparison of the folded bytes decides.
+// Keywords, found by a hash of the word's folded head and tail runs and its
+// length: the hash picks at most one candidate, a comparison of the runs
+// decides.
 namespace pasdetail {
 
 constexpr size_t kMaxKeywordLength = 14;
@@ -164,12 +206,6 @@ constexpr KeywordKey MakeKeyword(const char* name, TPasTokenKind kind) {
     return key;
 }
 
-constexpr unsigned UpperSum(const char* name) {
-    unsigned sum = 0;
-    for (size_t i = 0; name[i]; ++i) sum += uint8_t(UpperAscii(name[i]));
-    return sum;
-}
-
 constexpr std::array<const char*, 105> kKeywordNames = {{
 #define QV_PAS_KEYWORD_NAME(Name) #Name,
     QV_PAS_KEYWORD_KINDS(QV_PAS_KEYWORD_NAME)
@@ -190,7 +226,8 @@ constexpr auto MakeKeywordSlots() {
         const char* name = kKeywordNames[k];
         size_t length = 0;
         while (name[length]) ++length;
-        const unsigned hash = KeywordHash(UpperSum(name), length, uint8_t(UpperAscii(name[length - 1])));
+        const KeywordKey key = MakeKeyword(name, TPasTokenKind(tkFirstKeyword + k));
+        const unsigned hash = KeywordHash(key.Head, key.Tail, length);
         if (slots[hash] != 0) throw "two keywords share a hash";
         slots[hash] = uint8_t(k + 1);
     }
@@ -227,12 +264,9 @@ bool PasTokenKindFromName(std::string_view name, TPasTokenKind& kind) {
 TPasTokenKind PasKeywordKind(const char* word, size_t length) {
     if (length < 2 || length > pasdetail::kMaxKeywordLength) return tkIdentifier;
     const auto* bytes = reinterpret_cast<const unsigned char*>(word);
-    unsigned sum = 0;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < length; ++i)
         if (!kWordUpper[bytes[i]]) return tkIdentifier;
-        sum += kWordUpper[bytes[i]];
-    }
-    return pasdetail::KeywordKind(bytes, length, sum);
+    return pasdetail::KeywordKind(bytes, length);
 }
 
 // ---------------------------------------------------------------------------
@@ -330,16 +364,11 @@ void TQVPasParser::NextOther() {
         // Words and blanks make up most tokens: tested first, they skip the
         // jump through the switch.
         if (cls == ccWord) {
-            unsigned sum = kWordUpper[*p++];
-            while (const unsigned upper = kWordUpper[*p]) {
-                sum += upper;
-                ++p;
-            }
+            p = pasdetail::SkipWordBytes(p + 1);
             const size_t length = size_t(p - start);
-            t.Kind = length - 2 <= 12 ? pasdetail::KeywordKind(start, length, sum) : tkIdentifier;
+            t.Kind = length - 2 <= 12 ? pasdetail::KeywordKind(start, length) : tkIdentifier;
         } else if (cls == ccBlank) {
-            ++p;
-            while (kCharClass[*p] == ccBlank) ++p;
+            p = pasdetail::SkipBlankBytes(p + 1);
             t.Kind = tkBlank;
         } else switch (cls) {
         case ccNul:  // handled above
@@ -385,14 +414,8 @@ void TQVPasParser::NextOther() {
         case ccQuote:
             t.Kind = tkStringLiteral;
             if (p[1] == '\'' && p[2] == '\'') p += 2;
-            for (;;) {
-                if (*p == 0 || *p == '\n' || *p == '\r') {
-                    t.Kind = tkUnterminatedString;
-                    break;
-                }
-                ++p;
-                if (*p == '\'') break;
-            }
+            p = SkipToQuote(p + 1);
+            if (*p != '\'') t.Kind = tkUnterminatedString;
             if (*p == '\n') ConsumeLf(p + 1);
             if (*p != 0) ++p;
             break;

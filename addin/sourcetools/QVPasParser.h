@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/rtl/System.h"
 
 namespace qv {
@@ -87,9 +91,8 @@ constexpr unsigned kKeywordSlotBits = 9;
 extern const std::array<uint8_t, size_t(1) << kKeywordSlotBits> kKeywordSlot;
 extern const std::array<KeywordKey, 105> kKeywords;
 
-constexpr unsigned KeywordHash(unsigned sum, size_t length, unsigned lastUpper) {
-    const uint32_t mixed = uint32_t(sum) + (uint32_t(length) << 11) + (uint32_t(lastUpper) << 16);
-    return uint32_t(mixed * 909822387u) >> (32 - kKeywordSlotBits);
+constexpr unsigned KeywordHash(uint64_t head, uint64_t tail, size_t length) {
+    return unsigned(((head + (tail << 1) + length) * 0xc4180e74ec14469bu) >> (64 - kKeywordSlotBits));
 }
 
 inline void FoldedRuns(const unsigned char* word, size_t length, uint64_t& head, uint64_t& tail) {
@@ -113,16 +116,13 @@ inline void FoldedRuns(const unsigned char* word, size_t length, uint64_t& head,
     }
 }
 
-// The kind of the word of `length` (2 to 14) word characters at `word`,
-// whose upper-case codes add up to `sum`.
-inline TPasTokenKind KeywordKind(const unsigned char* word, size_t length, unsigned sum) {
-    const unsigned slot = kKeywordSlot[KeywordHash(sum, length, kWordUpper[word[length - 1]])];
-    if (slot == 0) return tkIdentifier;
-    const KeywordKey& key = kKeywords[slot - 1];
-    if (key.Length != length) return tkIdentifier;
+// The kind of the word of `length` (2 to 14) word characters at `word`.
+inline TPasTokenKind KeywordKind(const unsigned char* word, size_t length) {
     uint64_t head, tail;
     FoldedRuns(word, length, head, tail);
-    return head == key.Head && tail == key.Tail ? key.Kind : tkIdentifier;
+    const unsigned slot = kKeywordSlot[KeywordHash(head, tail, length)];
+    const KeywordKey& key = kKeywords[slot - (slot != 0)];
+    return slot != 0 && key.Length == length && head == key.Head && tail == key.Tail ? key.Kind : tkIdentifier;
 }
 
 // The kind of the token a byte always makes on its own (";", ")", "+",
@@ -132,6 +132,63 @@ extern const std::array<TPasTokenKind, 256> kOneByteKind;
 // Blanks: the control characters and the space, except LF and CR (and NUL).
 constexpr uint64_t kBlankBits = 0x1FFFFDBFEu;
 constexpr bool IsBlankByte(unsigned c) { return c <= 32 && ((kBlankBits >> c) & 1); }
+
+// The run scans below read the text 16 bytes at a time from 16-byte
+// boundaries, so a block may reach past the terminating NUL, never past the
+// page it lies in; the address checker is told not to mind.
+#if defined(__GNUC__) || defined(__clang__)
+#define QV_PAS_BLOCK_READ __attribute__((no_sanitize("address")))
+#else
+#define QV_PAS_BLOCK_READ
+#endif
+
+#ifdef __SSE2__
+// Bits of the bytes in the block at `block` (16-byte aligned) that are no
+// word characters.
+inline unsigned NonWordBits(const unsigned char* block) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(char(128 - 'a'))), _mm_set1_epi8(char(-128 + 26)));
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(128 - '0'))), _mm_set1_epi8(char(-128 + 10)));
+    const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    return ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore))) & 0xFFFFu;
+}
+
+// Bits of the bytes in the block at `block` that are no blanks.
+inline unsigned NonBlankBits(const unsigned char* block) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i control = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(128 - 1))), _mm_set1_epi8(char(-128 + 32)));
+    const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    return ~unsigned(_mm_movemask_epi8(_mm_andnot_si128(lineEnd, control))) & 0xFFFFu;
+}
+
+// The first byte from p on that `Bits` marks.
+template <unsigned (*Bits)(const unsigned char*)>
+QV_PAS_BLOCK_READ inline const unsigned char* ScanToBit(const unsigned char* p) {
+    const size_t offset = size_t(reinterpret_cast<uintptr_t>(p) & 15u);
+    const unsigned char* block = p - offset;
+    unsigned found = Bits(block) >> offset;
+    if (found) return p + __builtin_ctz(found);
+    for (;;) {
+        block += 16;
+        found = Bits(block);
+        if (found) return block + __builtin_ctz(found);
+    }
+}
+
+// The first byte from p on that is no word character / no blank.
+inline const unsigned char* SkipWordBytes(const unsigned char* p) { return ScanToBit<NonWordBits>(p); }
+inline const unsigned char* SkipBlankBytes(const unsigned char* p) { return ScanToBit<NonBlankBits>(p); }
+#else
+inline const unsigned char* SkipWordBytes(const unsigned char* p) {
+    while (kWordUpper[*p]) ++p;
+    return p;
+}
+inline const unsigned char* SkipBlankBytes(const unsigned char* p) {
+    while (IsBlankByte(*p)) ++p;
+    return p;
+}
+#endif
 }  // namespace pasdetail
 
 enum TCommentState : uint8_t {
@@ -209,24 +266,17 @@ inline void TQVPasParser::Next() {
     const unsigned char* p = cursor_;
     if (commentState_ == cmNone) {
         const unsigned char* const start = p;
-        unsigned upper = pasdetail::kWordUpper[*p];
-        if (upper > '9') {  // a letter or "_": a word
-            unsigned sum = upper;
-            ++p;
-            while ((upper = pasdetail::kWordUpper[*p])) {
-                sum += upper;
-                ++p;
-            }
+        if (pasdetail::kWordUpper[*p] > '9') {  // a letter or "_": a word
+            p = pasdetail::SkipWordBytes(p + 1);
             const size_t length = size_t(p - start);
-            token_.Kind = length - 2 <= 12 ? pasdetail::KeywordKind(start, length, sum) : tkIdentifier;
+            token_.Kind = length - 2 <= 12 ? pasdetail::KeywordKind(start, length) : tkIdentifier;
             token_.Start = int32_t(start - base);
             token_.Length = int32_t(length);
             cursor_ = p;
             return;
         }
         if (pasdetail::IsBlankByte(*p)) {
-            ++p;
-            while (pasdetail::IsBlankByte(*p)) ++p;
+            p = pasdetail::SkipBlankBytes(p + 1);
             token_.Kind = tkBlank;
             token_.Start = int32_t(start - base);
             token_.Length = int32_t(p - start);

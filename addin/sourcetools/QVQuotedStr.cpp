@@ -4,6 +4,7 @@
 
 #include "addin/core/QVOTALib.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace qv {
 
@@ -105,30 +106,22 @@ void TQVQuotedStrExpert::ConvertColumns(const Intf<IOTAEditView>& view) {
     // put the quotes at the end of the text.
     const int lastLine = std::min(std::max(start.Line, after.Line), position->GetLastRow());
     const int startCol = std::min(start.CharIndex, after.CharIndex), endCol = std::max(start.CharIndex, after.CharIndex);
-    try {
-        for (int line = firstLine; line <= lastLine; ++line) {
-            block->SetVisible(false);
-            position->Move(line, startCol);
-            block->BeginBlock();
-            position->Move(line, endCol);
-            block->EndBlock();
-            const std::string marked = block->GetText();
-            std::string piece = WithoutClosingLineEnd(marked);
-            if (Trim(marked).empty()) piece.assign(size_t(endCol - startCol + 1), ' ');
-            // The editor replaces the line's marked part with the inserted text.
-            position->InsertText(QuotePascalString(piece));
-            block->SetVisible(true);
-        }
-    } catch (...) {
-        // Nothing stays selected, and the error that stopped the loop is
-        // the one reported.
-        try {
-            TOTA::SetBlockAfter(TOTA::GetBlockStart());
-        } catch (...) {
-        }
-        throw;
+    // Nothing stays selected, however the loop ends; when an error stopped
+    // it, that error is the one reported.
+    TScopeGuard unselect([] { TOTA::SetBlockAfter(TOTA::GetBlockStart()); });
+    for (int line = firstLine; line <= lastLine; ++line) {
+        block->SetVisible(false);
+        position->Move(line, startCol);
+        block->BeginBlock();
+        position->Move(line, endCol);
+        block->EndBlock();
+        const std::string marked = block->GetText();
+        std::string piece = WithoutClosingLineEnd(marked);
+        if (Trim(marked).empty()) piece.assign(size_t(endCol - startCol + 1), ' ');
+        // The editor replaces the line's marked part with the inserted text.
+        position->InsertText(QuotePascalString(piece));
+        block->SetVisible(true);
     }
-    TOTA::SetBlockAfter(TOTA::GetBlockStart());
 }
 
 void QVQuotedStr_Initialization() { RegisterExpert(Intf<IInterface>(new TQVQuotedStrExpert)); }

@@ -22,6 +22,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace quorvel {
 namespace {
@@ -251,14 +252,13 @@ int RunPrefix(CommandContext& ctx, PrefixOptions opt) {
     PrefixDriver driver(host, opt, pendingRenames);
     host.App().SetDialogDriver(&driver);
     qv::TCommonDialog::SetHandler([&driver](qv::TCommonDialog& d) { return driver.File(d); });
-    auto cleanup = [&] {
+    qv::TScopeGuard cleanup([&] {
         qv::TCommonDialog::SetHandler(nullptr);
         host.App().SetDialogDriver(nullptr);
         std::error_code ec;
         if (driver.RenameFileWritten) fs::remove(pendingRenames, ec);
-    };
+    });
     auto fail = [&](const std::string& message) {
-        cleanup();
         *ctx.Err << "quorvel: " << message << "\n";
         return 1;
     };
@@ -310,7 +310,6 @@ int RunPrefix(CommandContext& ctx, PrefixOptions opt) {
             driver.RenameFileWritten = false;
         }
     }
-    cleanup();
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "host/HostModules.h"
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace quorvel {
 namespace {
@@ -99,10 +100,7 @@ int RunQuote(CommandContext& ctx, const QuoteOptions& opt) {
         qv::THostIDE& host = session.Host();
         CommandErrors errors;
         host.App().SetDialogDriver(&errors);
-        struct RestoreDriver {
-            qv::THostIDE& Host;
-            ~RestoreDriver() { Host.App().SetDialogDriver(nullptr); }
-        } restore{host};
+        qv::TScopeGuard restore([&host] { host.App().SetDialogDriver(nullptr); });
 
         host.Modules().OpenModule(unit.string());
         qv::THostModule* module = host.Modules().FindHostModule(unit.string());

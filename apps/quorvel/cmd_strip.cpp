@@ -30,6 +30,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/streaming/TypInfo.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace quorvel {
 namespace {
@@ -276,10 +277,7 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
     qv::THostIDE& host = session.Host();
     qv::THostModuleServices& modules = host.Modules();
     host.App().SetDialogDriver(&driver);
-    struct RestoreDriver {
-        qv::THostIDE& Host;
-        ~RestoreDriver() { Host.App().SetDialogDriver(nullptr); }
-    } restore{host};
+    qv::TScopeGuard restore([&host] { host.App().SetDialogDriver(nullptr); });
     auto fail = [&](const std::string& message) {
         *ctx.Err << "quorvel: " << message << "\n";
         return 1;

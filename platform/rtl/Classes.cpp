@@ -23,7 +23,39 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
+    if (!announced_) {
+        Destroying();
+        NotifyFreeWatchers();
+    }
+    DestroyComponents();
+    if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::operator delete(TComponent* component, std::destroying_delete_t) {
+    void* block = dynamic_cast<void*>(component);  // the start of the most derived object
+    component->BeforeDestruction();
+    component->~TComponent();
+    ::operator delete(block);
+}
+
+void* TComponent::operator new(std::size_t size) { return ::operator new(size); }
+
+void TComponent::operator delete(void* block) { ::operator delete(block); }
+
+void TComponent::BeforeDestruction() {
+    if (announced_) return;
+    announced_ = true;
+    Destroying();
+    NotifyFreeWatchers();
+}
+
+void TComponent::Destroying() {
+    if (IsDestroying()) return;
     ComponentState |= csDestroying;
+    for (TComponent* c : components_) c->Destroying();
+}
+
+void TComponent::NotifyFreeWatchers() {
     // Tell everyone who asked, then drop the links both ways.
     while (!freeNotifies_.empty()) {
         TComponent* other = freeNotifies_.back();
@@ -32,8 +64,6 @@ TComponent::~TComponent() {
         back.erase(std::remove(back.begin(), back.end(), this), back.end());
         other->Notification(this, TOperation::opRemove);
     }
-    DestroyComponents();
-    if (owner_) owner_->RemoveComponent(this);
 }
 
 void TComponent::DestroyComponents() {

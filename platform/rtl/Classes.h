@@ -2,6 +2,7 @@
 // in order, and notification when another component is freed.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ public:
     explicit TComponent(TComponent* owner = nullptr);
     ~TComponent() override;
 
+    // `delete` calls BeforeDestruction on the whole object before any
+    // destructor runs, then destroys and frees it.  The plain pair serves
+    // new, and a constructor that throws.
+    void operator delete(TComponent* component, std::destroying_delete_t);
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
+    // Marks the component and everything it owns as destroying, then tells
+    // everyone who asked FreeNotification, while every part of the object is
+    // still there.  Overrides do their part first and call this last.  A
+    // component not freed with delete (one on the stack) goes through the
+    // same steps in ~TComponent, when its derived parts are already gone.
+    virtual void BeforeDestruction();
+
     TComponent* Owner() const { return owner_; }
     const std::string& Name() const { return name_; }
     // Renames the component.  A name must be empty or a valid identifier and
@@ -55,14 +69,23 @@ public:
     void DestroyComponents();
 
 protected:
+    // True once BeforeDestruction ran.
+    bool DestructionAnnounced() const { return announced_; }
     // Called on the owner when a component is inserted or removed, and on
     // every component that asked FreeNotification when one is freed.  The
     // owner passes it on to each component it owns, so every component of
     // the same owner hears of an insertion or removal; overrides call it.
     virtual void Notification(TComponent* component, TOperation operation);
 
+    // Marks the component and everything it owns as destroying (the first
+    // step of BeforeDestruction; overrides take it before their own part).
+    void Destroying();
+
 private:
+    void NotifyFreeWatchers();
+
     TComponent* owner_ = nullptr;
+    bool announced_ = false;
     std::string name_;
     std::vector<TComponent*> components_;
     std::vector<TComponent*> freeNotifies_;

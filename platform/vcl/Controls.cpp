@@ -41,6 +41,12 @@ bool TControl::ParentFont() const {
     return it == Ords.end() ? true : it->second != 0;
 }
 
+void TControl::BeforeDestruction() {
+    Destroying();
+    if (gObserver && !DestructionAnnounced()) gObserver(this, "Destroying");
+    TComponent::BeforeDestruction();
+}
+
 TControl::~TControl() {
     if (parent_) parent_->RemoveControl(this);
 }

@@ -78,6 +78,8 @@ class TControl : public TComponent, public TPropertyBag {
 public:
     explicit TControl(TComponent* owner = nullptr);
     ~TControl() override;
+    // Tells the UI observer "Destroying" while the control is whole.
+    void BeforeDestruction() override;
 
     TWinControl* Parent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);
@@ -189,7 +191,8 @@ public:
     using TControl::TControl;
 };
 
-// A renderer's hook: one function told about every change of the UI model.
+// A renderer's hook: one function told about every change of the UI model,
+// and ("Destroying") of a control about to go, before any of it is torn down.
 using TUIObserver = void (*)(TComponent* component, const char* what);
 void SetUIObserver(TUIObserver observer);
 TUIObserver GetUIObserver();

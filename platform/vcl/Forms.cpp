@@ -31,8 +31,15 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
     if (gApplication) gApplication->forms_.push_back(this);
 }
 
+void TCustomForm::BeforeDestruction() {
+    Destroying();
+    if (!DestructionAnnounced() && OnDestroy) OnDestroy(this);
+    TWinControl::BeforeDestruction();
+}
+
 TCustomForm::~TCustomForm() {
-    if (OnDestroy) OnDestroy(this);
+    // A form that was not freed with delete (one on the stack).
+    if (!DestructionAnnounced() && OnDestroy) OnDestroy(this);
     if (gApplication) {
         auto& v = gApplication->forms_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());

@@ -52,6 +52,8 @@ class TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent* owner = nullptr);
     ~TCustomForm() override;
+    // OnDestroy runs here, while the form and its components are whole.
+    void BeforeDestruction() override;
 
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
     TPosition Position = TPosition::poDesigned;
@@ -127,7 +129,7 @@ public:
     explicit TApplication(TComponent* owner = nullptr);
     ~TApplication() override;
 
-    std::string Title = "Quorvel";
+    std::string Title;  // the program's name, set by the program
     TCustomForm* MainForm = nullptr;
 
     // --- clock and timers.  The clock is virtual unless UseRealClock is

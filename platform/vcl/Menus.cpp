@@ -39,6 +39,12 @@ TMenuItem* TMenuItem::FindByCommand(unsigned command) {
     return nullptr;
 }
 
+void TMenuItem::BeforeDestruction() {
+    Destroying();
+    if (parent_ && !DestructionAnnounced()) parent_->Remove(this);
+    TComponent::BeforeDestruction();
+}
+
 TMenuItem::~TMenuItem() {
     // An item takes its sub-items with it, as the menu tree owns them.
     while (!items_.empty()) {

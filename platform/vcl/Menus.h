@@ -45,6 +45,9 @@ class TMenuItem : public TComponent, public TPropertyBag {
 public:
     explicit TMenuItem(TComponent* owner = nullptr);
     ~TMenuItem() override;
+    // Leaves its parent item first, so whoever hears of its going finds it
+    // whole and no longer in the menu.
+    void BeforeDestruction() override;
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);

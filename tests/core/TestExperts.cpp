@@ -83,6 +83,23 @@ private:
     std::string name_, section_, icon_;
 };
 
+// An expert that takes one of the host's actions (by component name) and
+// puts a handler of its own on it.
+class TTestHostActionExpert : public TTestCommandExpert {
+public:
+    TTestHostActionExpert(std::string name, std::string section, const std::string& hostAction)
+        : TTestCommandExpert(std::move(name), std::move(section), "", "", false) {
+        auto* action = dynamic_cast<TCustomAction*>(GetAppBuilder()->FindComponent(hostAction));
+        if (!action) throw Exception("the host has no action " + hostAction);
+        SetAction(action);
+        action->OnExecute = Bind<&TTestHostActionExpert::Take>(this);
+        action->OnUpdate = Bind<&TTestHostActionExpert::Take>(this);
+    }
+
+private:
+    void Take(TObject*) {}
+};
+
 // A button that closes its form with a modal result when clicked.
 class TTestButton : public TControl {
 public:
@@ -312,6 +329,8 @@ void RegisterFromEntry(const std::string& entry) {
         RegisterExpert(Intf<IInterface>(new TTestCursorExpert(field(1), field(2), field(3))));
     else if (kind == "failsave")
         RegisterExpert(Intf<IInterface>(new TTestFailingSaveExpert(field(1), field(2), field(3))));
+    else if (kind == "hostaction")
+        RegisterExpert(Intf<IInterface>(new TTestHostActionExpert(field(1), field(2), field(3))));
     else if (kind == "noaction")
         RegisterExpert(Intf<IInterface>(new TTestCommandExpert(field(1), field(2), "", "", false)));
     else if (kind == "enh")
@@ -399,6 +418,15 @@ extern "C" const char* QVTest_SaveSettings(const char* name) {
     return Capture([&] { qv::Supports<qv::IQVXWizard>(qv::FindExpert(name))->SaveSettings(); });
 }
 extern "C" bool QVTest_GlobalExpertsSet() { return qv::GlobalExperts != nullptr; }
+// A second action manager made while the IDE's main window cannot be found:
+// its constructor fails; the error, and nothing of it stays in the menu.
+extern "C" const char* QVTest_ManagerWithoutMainWindow() {
+    qv::TCustomForm* appBuilder = qv::GetAppBuilder();
+    appBuilder->SetName("AppBuilderAway");
+    const char* error = Capture([] { delete new qv::TQVActionManager(); });
+    appBuilder->SetName("AppBuilder");
+    return error;
+}
 // The configuration dialog read while the wizard object is not there: its
 // filling refuses to run.
 #include "addin/core/QVConfig.h"

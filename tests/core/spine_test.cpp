@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "addin/core/QVActionManager.h"
+#include "addin/core/QVGlobal.h"
 #include "host/Host.h"
 #include "host/HostServices.h"
 #include "platform/rtl/Registry.h"
@@ -75,13 +76,17 @@ protected:
     }
 
     void Start(const char* experts = kTableExperts) {
+        Create(experts);
+        host_->Startup();
+    }
+    // The host with its libraries listed, not started yet.
+    void Create(const char* experts) {
         setenv("QVTEST_EXPERTS", experts, 1);
         ListLibraries();
         THostOptions options;
         options.Report = [this](const std::string& m) { reports_.push_back(m); };
         host_ = std::make_unique<THostIDE>(options);
         host_->App().SetDialogDriver(&driver_);
-        host_->Startup();
     }
 
     template <class F>
@@ -355,6 +360,64 @@ TEST_F(Spine, UnitsStartFromTheEntryNotFromTheLoader) {
     EXPECT_EQ(expertCount(), 5);  // the quoted-string, prefix, correct-property, run-without-debugging and comment-striper experts
     host_.reset();
     dlclose(lib);
+}
+
+// The action manager builds its menu before it attaches it to the host: a
+// step that fails leaves no item in the IDE's menu.  Without the IDE's main
+// window the add-in refuses to start, and nothing of it stays behind.
+TEST_F(Spine, AFailedStartLeavesNothingInTheIDE) {
+    Start("");
+    const int topItems = host_->MainMenu()->Items()->Count();
+    EXPECT_STREQ(TestCall<const char* (*)()>("QVTest_ManagerWithoutMainWindow")(), "Can not Find AppBuilder Class");
+    EXPECT_EQ(host_->MainMenu()->Items()->Count(), topItems);
+    host_.reset();
+    reports_.clear();
+
+    Create("");
+    host_->AppBuilder()->SetName("SomeOtherWindow");
+    host_->Startup();
+    EXPECT_EQ(Root(), nullptr);
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_NE(reports_.back().find("Can not Find AppBuilder Class"), std::string::npos) << reports_.back();
+    for (const char* name : {"QVCONFIG", "QVABOUT"}) EXPECT_EQ(host_->AppBuilder()->FindComponent(name), nullptr) << name;
+    host_->Shutdown();
+}
+
+// An expert that took a host action (as the run-without-debugging expert
+// does) gives it back its own handlers when the add-in unloads: none of the
+// expert's stays on it.
+TEST_F(Spine, UnloadGivesAHostActionBackItsHandlers) {
+    Create("hostaction:Taker Expert:TakerExpert:EditRedoCommand");
+    TCustomAction* action = ActionNamed("EditRedoCommand");
+    ASSERT_NE(action, nullptr);
+    const TNotifyEvent hostExecute = action->OnExecute, hostUpdate = action->OnUpdate;
+    ASSERT_TRUE(hostExecute && hostUpdate);
+    host_->Startup();
+    ASSERT_TRUE(reports_.empty()) << reports_.front();
+    EXPECT_FALSE(action->OnExecute == hostExecute);
+    host_->Shutdown();
+    EXPECT_TRUE(action->OnExecute == hostExecute);
+    EXPECT_TRUE(action->OnUpdate == hostUpdate);
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// Loading and unloading the add-in again and again leaves no descriptor
+// open (its named mutex goes with it).
+TEST_F(Spine, RestartsLeaveNoDescriptorOpen) {
+    Start("");
+    host_.reset();
+    const int open = OpenDescriptors();
+    for (int i = 0; i < 5; ++i) {
+        Start("");
+        EXPECT_TRUE(NamedMutexExists(QVMutexName));
+        host_.reset();
+    }
+    EXPECT_EQ(OpenDescriptors(), open);
 }
 
 TEST_F(Spine, BrokenLibrariesAreReportedAndSkipped) {

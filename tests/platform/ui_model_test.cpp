@@ -67,6 +67,43 @@ TEST(Components, OwnershipNamesAndFreeNotification) {
     EXPECT_EQ(ptr.get(), nullptr);
 }
 
+// Whoever hears of a component going (a free-notification watcher, the UI
+// observer, the form's OnDestroy) meets it whole and marked as destroying.
+std::vector<std::string> gSeenGoing;
+void RecordGoing(TComponent* c, const char* what) {
+    if (std::string(what) == "Destroying") gSeenGoing.push_back(c->ClassName() + (c->IsDestroying() ? " destroying" : ""));
+}
+
+TEST(Components, ObserversMeetAGoingComponentWhole) {
+    struct TWatcher : TComponent {
+        std::vector<std::string> Seen;
+        void Notification(TComponent* c, TOperation operation) override {
+            TComponent::Notification(c, operation);
+            if (operation == TOperation::opRemove) Seen.push_back(c->ClassName() + (c->IsDestroying() ? " destroying" : ""));
+        }
+    };
+    struct TDestroyWatch {
+        std::vector<std::string> Seen;
+        void FormDestroy(TObject* sender) { Seen.push_back(sender->ClassName()); }
+    };
+    gSeenGoing.clear();
+    SetUIObserver(&RecordGoing);
+    TWatcher watcher;
+    TDestroyWatch onDestroy;
+    auto* form = new TForm(nullptr);
+    form->OnDestroy = Bind<&TDestroyWatch::FormDestroy>(&onDestroy);
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    watcher.FreeNotification(panel);
+    watcher.FreeNotification(form);
+    delete panel;
+    delete form;
+    SetUIObserver(nullptr);
+    EXPECT_EQ(watcher.Seen, (std::vector<std::string>{"TPanel destroying", "TForm destroying"}));
+    EXPECT_EQ(gSeenGoing, (std::vector<std::string>{"TPanel destroying", "TForm destroying"}));
+    EXPECT_EQ(onDestroy.Seen, std::vector<std::string>{"TForm"});
+}
+
 TEST_F(AppTest, MenuItemsFollowTheirActionAndRunIt) {
     Counter handler;
     auto* action = new TAction(&app);

@@ -1,0 +1,297 @@
+#include "frontend/QtIDEWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "frontend/QtKeys.h"
+#include "frontend/QtObjectInspector.h"
+#include "frontend/QtPascalHighlighter.h"
+#include "host/Host.h"
+#include "host/HostEditor.h"
+#include "host/HostFormEditor.h"
+#include "host/HostIDEWindows.h"
+#include "platform/vcl/Menus.h"
+
+namespace qv {
+namespace {
+
+std::string Replace(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& renderer)
+    : host_(std::move(host)), renderer_(renderer) {
+    setObjectName("AppBuilder");
+    setWindowTitle("Delphi 6 - Quorvel");
+    resize(1100, 720);
+
+    projects_ = new QTreeWidget;
+    projects_->setObjectName("ProjectManager");
+    projects_->setHeaderLabel("Project Manager");
+
+    editor_ = new QPlainTextEdit;
+    editor_->setObjectName("CodeEditor");
+    editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono("Monospace");
+    mono.setStyleHint(QFont::TypeWriter);
+    editor_->setFont(mono);
+    new TQtPascalHighlighter(editor_->document());
+    connect(editor_, &QPlainTextEdit::textChanged, [this] { EditorTextChanged(); });
+
+    auto* scroll = new QScrollArea;
+    designer_ = new QWidget;
+    designer_->setObjectName("FormDesigner");
+    designer_->resize(800, 600);
+    scroll->setWidget(designer_);
+    views_ = new QStackedWidget;
+    views_->addWidget(editor_);
+    views_->addWidget(scroll);
+
+    inspector_ = new TQtObjectInspector;
+
+    auto* split = new QSplitter;
+    split->addWidget(projects_);
+    split->addWidget(views_);
+    split->addWidget(inspector_);
+    split->setSizes({200, 650, 250});
+    setCentralWidget(split);
+
+    RebuildMenu();
+    qApp->installEventFilter(this);
+    poll_ = new QTimer(this);
+    connect(poll_, &QTimer::timeout, [this] {
+        if (THostIDE* h = host_()) h->App().ProcessMessages();
+        Refresh();
+    });
+    poll_->start(200);
+    Refresh();
+}
+
+TQtIDEWindow::~TQtIDEWindow() { qApp->removeEventFilter(this); }
+
+void TQtIDEWindow::RebuildMenu() {
+    menuBar()->clear();
+    THostIDE* host = host_();
+    if (!host || !host->MainMenu()) return;
+    TMenuItem* root = host->MainMenu()->Items();
+    for (int i = 0; i < root->Count(); ++i) {
+        TMenuItem* top = root->Items(i);
+        if (!top->Visible()) continue;
+        QMenu* menu = menuBar()->addMenu(QString::fromStdString(top->Caption()));
+        connect(menu, &QMenu::aboutToShow, [this] {
+            if (THostIDE* h = host_()) h->App().DoIdle();
+        });
+        menu->setObjectName(PlainCaption(top->Caption()));
+        FillMenu(menu, top);
+        // The model may change between openings: read it each time.
+        connect(menu, &QMenu::aboutToShow, [this, menu, top] { FillMenu(menu, top); });
+    }
+}
+
+void TQtIDEWindow::FillMenu(QMenu* menu, TMenuItem* item) {
+    menu->clear();
+    for (int i = 0; i < item->Count(); ++i) {
+        TMenuItem* child = item->Items(i);
+        if (!child->Visible()) continue;
+        if (child->IsLine()) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString caption = QString::fromStdString(child->Caption());
+        if (child->Count() > 0) {
+            QMenu* sub = menu->addMenu(caption);
+            sub->setObjectName(PlainCaption(child->Caption()));
+            sub->setEnabled(child->Enabled());
+            FillMenu(sub, child);
+            continue;
+        }
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(PlainCaption(child->Caption()));
+        action->setEnabled(child->Enabled());
+        action->setCheckable(child->Checked());
+        action->setChecked(child->Checked());
+        // The shortcut is shown; the key itself goes through the IDE's own
+        // shortcut handling (see eventFilter).
+        action->setShortcut(QtKeySequence(child->ShortCut()));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, [this, child] { RunMenuItem(child); });
+    }
+}
+
+void TQtIDEWindow::RunMenuItem(TMenuItem* item) {
+    THostIDE* host = host_();
+    if (!host) return;
+    // As a person reaches it: each menu on the way opens, then the item is
+    // clicked if it is still there to click.
+    TApplication& app = host->App();
+    app.DoIdle();
+    std::vector<TMenuItem*> path;
+    for (TMenuItem* i = item; i && i->Parent(); i = i->Parent()) path.insert(path.begin(), i);
+    for (TMenuItem* i : path) {
+        if (!i->Visible() || !i->Enabled()) return;
+        if (i != item && i->OnClick) app.Run([i] { i->Click(); });
+    }
+    app.Run([item] { item->Click(); });
+    app.ProcessMessages();
+    Refresh();
+}
+
+bool TQtIDEWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->property("qvDesigner").toBool()) {
+        DesignerClicked(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)->position().toPoint());
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    THostIDE* host = host_();
+    if (!w || !host || w->window() != this) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
+                         (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F24);
+    if (!command) return false;
+    const TShortCut sc = ShortCutFromQt(key->key(), key->modifiers());
+    if (!sc) return false;
+    bool handled = false;
+    // Idle first, as between any two messages: the actions' update
+    // handlers decide what is enabled.
+    host->App().DoIdle();
+    host->App().Run([&] { handled = host->App().IsShortCut(sc); });
+    host->App().ProcessMessages();
+    if (handled) Refresh();
+    return handled;
+}
+
+void TQtIDEWindow::Refresh() {
+    THostIDE* host = host_();
+    if (!host) return;
+    // Project tree: the open modules.
+    QStringList files;
+    Intf<IOTAModuleServices> modules = Supports<IOTAModuleServices>(BorlandIDEServices);
+    if (modules)
+        for (int i = 0; i < modules->GetModuleCount(); ++i) files << QString::fromStdString(modules->GetModule(i)->GetFileName());
+    QStringList shown;
+    for (int i = 0; i < projects_->topLevelItemCount(); ++i) shown << projects_->topLevelItem(i)->text(0);
+    if (shown != files) {
+        projects_->clear();
+        for (const QString& f : files) new QTreeWidgetItem(projects_, {f});
+    }
+    // The designer when a form is in front, else the editor.
+    THostFormEditor* form = host->Windows().FormInFront();
+    if (form && form->Root()) {
+        if (designed_.Target() != form->Root()) ShowDesignedForm(form->Root());
+        views_->setCurrentIndex(1);
+        if (!form->Selection().empty() && inspector_->Inspected() != form->Selection().front())
+            inspector_->Inspect(form->Selection().front());
+        else if (!inspector_->Inspected())
+            inspector_->Inspect(form->Root());
+        return;
+    }
+    views_->setCurrentIndex(0);
+    Intf<IOTAEditorServices> editors = Supports<IOTAEditorServices>(BorlandIDEServices);
+    Intf<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
+    auto* hostView = view ? dynamic_cast<THostEditView*>(view.get()) : nullptr;
+    ShowBuffer(hostView && hostView->Editor() ? &hostView->Editor()->Buffer() : nullptr);
+}
+
+void TQtIDEWindow::ShowBuffer(EditBuffer* buffer) {
+    if (buffer == buffer_ && (!buffer || buffer->ChangeCount() == bufferChange_)) return;
+    buffer_ = buffer;
+    loading_ = true;
+    if (!buffer) {
+        editor_->clear();
+    } else {
+        const std::string text = buffer->Text();
+        bufferCrLf_ = text.find("\r\n") != std::string::npos;
+        const QString shown = QString::fromStdString(Replace(text, "\r\n", "\n"));
+        if (editor_->toPlainText() != shown) {
+            const int position = editor_->textCursor().position();
+            editor_->setPlainText(shown);
+            QTextCursor cursor = editor_->textCursor();
+            cursor.setPosition(std::min(position, int(shown.size())));
+            editor_->setTextCursor(cursor);
+        }
+        bufferChange_ = buffer->ChangeCount();
+    }
+    loading_ = false;
+}
+
+void TQtIDEWindow::EditorTextChanged() {
+    if (loading_ || !buffer_ || buffer_->WriterOpen()) return;
+    std::string now = editor_->toPlainText().toStdString();
+    if (bufferCrLf_) now = Replace(now, "\n", "\r\n");
+    const std::string old = buffer_->Text();
+    // One replacement: what lies between the common start and end.
+    size_t head = 0;
+    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
+    size_t tail = 0;
+    while (tail < old.size() - head && tail < now.size() - head &&
+           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    EditBufferWriter writer = buffer_->CreateUndoableWriter();
+    writer.CopyTo(head);
+    writer.DeleteTo(old.size() - tail);
+    writer.Insert(std::string_view(now).substr(head, now.size() - tail - head));
+    writer.Commit();
+    bufferChange_ = buffer_->ChangeCount();
+}
+
+void TQtIDEWindow::ShowDesignedForm(TComponent* root) {
+    delete designedHost_;
+    designedHost_ = nullptr;
+    designed_.Watch(root);
+    inspector_->Inspect(root);
+    auto* form = dynamic_cast<TWinControl*>(root);
+    if (!form) return;
+    auto* frame = new QFrame(designer_);
+    frame->setObjectName("DesignedForm");
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* title = new QLabel(QString::fromStdString(form->Caption()), frame);
+    title->setObjectName("DesignedFormCaption");
+    title->setStyleSheet("background: #0a246a; color: white; font-weight: bold; padding-left: 4px");
+    title->setGeometry(0, 0, std::max(form->Width, 200), 20);
+    auto* client = new QWidget(frame);
+    client->setObjectName("DesignedFormClient");
+    auto* customForm = dynamic_cast<TCustomForm*>(root);
+    const int cw = customForm && customForm->ClientWidth > 0 ? customForm->ClientWidth : form->Width;
+    const int ch = customForm && customForm->ClientHeight > 0 ? customForm->ClientHeight : form->Height;
+    client->setGeometry(0, 20, cw, ch);
+    frame->setGeometry(8, 8, cw, ch + 20);
+    renderer_.RenderInto(*form, client);
+    // The designer takes the clicks: designed controls do not run.
+    for (QWidget* w : client->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    client->installEventFilter(this);
+    designer_->resize(std::max(cw + 16, 400), ch + 36);
+    client->setProperty("qvDesigner", true);
+    frame->show();
+    designedHost_ = frame;
+}
+
+void TQtIDEWindow::DesignerClicked(QWidget* client, QPoint at) {
+    THostIDE* host = host_();
+    THostFormEditor* form = host ? host->Windows().FormInFront() : nullptr;
+    if (!form) return;
+    TComponent* picked = form->Root();
+    for (QWidget* w = client->childAt(at); w && w != client; w = w->parentWidget())
+        if (TComponent* c = renderer_.ControlFor(w)) {
+            picked = c;
+            break;
+        }
+    if (picked != form->Root()) form->SetSelection({picked});
+    else form->SetSelection({});
+    inspector_->Inspect(picked);
+}
+
+}  // namespace qv

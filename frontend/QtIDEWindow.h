@@ -1,0 +1,69 @@
+// The IDE's main window on the desktop: the host's main menu (shortcuts
+// included), a project tree, the code editor on the edit buffer in front,
+// the form designer showing the designed form and the Object Inspector.
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+
+#include "frontend/QtFormRenderer.h"
+
+class QPlainTextEdit;
+class QTreeWidget;
+class QStackedWidget;
+class QMenu;
+class QTimer;
+
+namespace qv {
+
+class THostIDE;
+class EditBuffer;
+class TQtObjectInspector;
+
+class TQtIDEWindow : public QMainWindow {
+public:
+    // `host` gives the IDE shown (a script may start a new one).
+    TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& renderer);
+    ~TQtIDEWindow() override;
+
+    // Builds the menu bar again from the host's main menu.
+    void RebuildMenu();
+    // Brings the views up to date with the IDE (editor text, project tree,
+    // designed form).
+    void Refresh();
+
+    QPlainTextEdit* CodeEditor() const { return editor_; }
+    QWidget* FormDesigner() const { return designer_; }
+    TQtObjectInspector* ObjectInspector() const { return inspector_; }
+    QTreeWidget* ProjectTree() const { return projects_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillMenu(QMenu* menu, class TMenuItem* item);
+    void RunMenuItem(class TMenuItem* item);
+    void ShowBuffer(EditBuffer* buffer);
+    void EditorTextChanged();
+    void ShowDesignedForm(TComponent* root);
+    void DesignerClicked(QWidget* client, QPoint at);
+
+    std::function<THostIDE*()> host_;
+    TQtFormRenderer& renderer_;
+    QTreeWidget* projects_;
+    QPlainTextEdit* editor_;
+    QStackedWidget* views_;
+    QWidget* designer_;
+    QWidget* designedHost_ = nullptr;
+    TQtObjectInspector* inspector_;
+    QTimer* poll_;
+    EditBuffer* buffer_ = nullptr;
+    uint64_t bufferChange_ = 0;
+    bool bufferCrLf_ = false;
+    bool loading_ = false;
+    TFreeWatch designed_;
+};
+
+}  // namespace qv

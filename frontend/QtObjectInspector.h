@@ -1,0 +1,25 @@
+// The Object Inspector: a component's published properties, read through
+// reflection, one row each; editing a value sets it through reflection.
+#pragma once
+
+#include <QTableWidget>
+
+#include "platform/rtl/Classes.h"
+
+namespace qv {
+
+class TQtObjectInspector : public QTableWidget {
+public:
+    explicit TQtObjectInspector(QWidget* parent = nullptr);
+    // Shows the component's properties (nil: none).
+    void Inspect(TComponent* component);
+    TComponent* Inspected() const { return watch_.Target(); }
+    // Reads the values again (after the component changed).
+    void Refresh();
+
+private:
+    TFreeWatch watch_;
+    bool filling_ = false;
+};
+
+}  // namespace qv
