@@ -1,6 +1,6 @@
 // The whole command, end to end: `quorvel strip --group` over a generated
 // project group of 2,000 units whose texts are Free Pascal sources (about
-// 85 MB), against one tokenizer pass over the same bytes in this process, in
+// 83 MB), against one tokenizer pass over the same bytes in this process, in
 // the same run.  Goals: at most 8 times the tokenizer pass, and a peak
 // resident size of the command at most 3 times the group's text.
 //
@@ -37,20 +37,21 @@ std::string FileText(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The unit texts: Free Pascal sources of 20 to 200 KB (without a NUL byte),
-// in path order, until there are kUnits of them (about 85 MB).
+// The unit texts: the 2,000 largest Free Pascal sources of at most 200 KB
+// (without a NUL byte), largest first (about 83 MB).
 std::vector<std::string> UnitTexts() {
-    std::vector<fs::path> files;
+    std::vector<std::pair<uintmax_t, fs::path>> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it("/usr/share/fpcsrc", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string ext = it->path().extension().string();
-        if (it->is_regular_file() && (ext == ".pp" || ext == ".pas") && it->file_size() >= 20000 &&
-            it->file_size() <= 200000)
-            files.push_back(it->path());
+        if (it->is_regular_file() && (ext == ".pp" || ext == ".pas") && it->file_size() <= 200000)
+            files.emplace_back(it->file_size(), it->path());
     }
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
     std::vector<std::string> texts;
-    for (const fs::path& path : files) {
+    for (const auto& [size, path] : files) {
         if (int(texts.size()) == kUnits) break;
         std::string text = FileText(path);
         if (text.find('\0') == std::string::npos) texts.push_back(std::move(text));
