@@ -23,6 +23,15 @@ if [ $quick -eq 1 ]; then
 fi
 ctest --test-dir build -j "$jobs" --output-on-failure
 
+if [ -x build/bin/quorvel-ide ]; then
+  echo "== the demo script in the desktop IDE's real windows (Xvfb)"
+  shots=$(mktemp -d)
+  (cd examples && xvfb-run -a ../build/bin/quorvel --registry "$shots/registry.reg" ide \
+     --screenshot "$shots" --script demo.qvs >/dev/null)
+  ls "$shots"/*.png | wc -l | xargs echo "  windows saved:"
+  rm -rf "$shots"
+fi
+
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"

@@ -31,6 +31,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/RxCtrls.h"
 #include "platform/vcl/RxGIFAnm.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -66,6 +67,7 @@ protected:
         const TShortCut sc = ShortCutFromQt(e->key(), e->modifiers());
         if (sc && Application()) {
             bool handled = false;
+            Application()->DoIdle();
             userEvent_([&handled, sc] { handled = Application()->IsShortCut(sc); });
             if (handled) return;
         }
@@ -246,6 +248,10 @@ void TQtFormRenderer::UserEvent(const std::function<void()>& event) {
 }
 
 void TQtFormRenderer::Sync(TComponent* component, const char* what) {
+    if (std::string_view(what) == "Destroying") {
+        Forget(component);
+        return;
+    }
     auto it = widgets_.find(component);
     if (it == widgets_.end()) {
         // A control put on a rendered parent gets a widget of its own.
@@ -260,7 +266,7 @@ void TQtFormRenderer::Sync(TComponent* component, const char* what) {
 QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
     QWidget* w = nullptr;
     auto user = [this](const std::function<void()>& e) { UserEvent(e); };
-    if (auto* form = dynamic_cast<TCustomForm*>(c)) {
+    if (auto* form = dynamic_cast<TCustomForm*>(c); form && !parent) {
         w = new TFormWindow(form, user);
     } else if (auto* b = dynamic_cast<TButton*>(c)) {
         auto* pb = new QPushButton(parent);
@@ -396,6 +402,11 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
     w->setObjectName(Text(c->Name()));
     w->setProperty("qvClass", Text(c->ClassName()));
     widgets_[c] = w;
+    // A widget freed with its Qt parent (a view closed) is forgotten.
+    QObject::connect(w, &QObject::destroyed, &guard_, [this, c, w] {
+        auto it = widgets_.find(c);
+        if (it != widgets_.end() && it->second == w) widgets_.erase(it);
+    });
     c->FreeNotification(watch_);
     if (auto* wc = dynamic_cast<TWinControl*>(c)) BuildChildren(wc, w);
     Apply(c, w, "");
@@ -427,7 +438,7 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
     syncing_ = true;
     QSignalBlocker block(w);
     const QString caption = Text(c->Caption());
-    if (auto* form = dynamic_cast<TCustomForm*>(c)) {
+    if (auto* form = dynamic_cast<TCustomForm*>(c); form && w->isWindow()) {
         w->setWindowTitle(caption);
         const int cw = form->ClientWidth > 0 ? form->ClientWidth : form->Width;
         const int ch = form->ClientHeight > 0 ? form->ClientHeight : form->Height;
@@ -541,9 +552,16 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
                              : panel->BevelOuter == TBevelCut::bvLowered ? QFrame::Panel | QFrame::Sunken
                                                                          : QFrame::Panel | QFrame::Raised);
             if (auto* label = q->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-                label->setText(PlainCaption(c->Caption()));
-                label->setAlignment(Qt::AlignCenter);
-                label->setGeometry(0, 0, c->Width, c->Height);
+                if (auto* secret = dynamic_cast<TSecretPanel*>(c)) {
+                    // The scrolling text, at the place the model has moved it to.
+                    label->setText(ItemsOf(secret->Lines()).join('\n'));
+                    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                    label->setGeometry(0, secret->LineTop(0), c->Width, secret->Lines().Count() * secret->LineHeight);
+                } else {
+                    label->setText(PlainCaption(c->Caption()));
+                    label->setAlignment(Qt::AlignCenter);
+                    label->setGeometry(0, 0, c->Width, c->Height);
+                }
                 label->lower();
             }
         } else if (auto* bevel = dynamic_cast<TBevel*>(c)) {

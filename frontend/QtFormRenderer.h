@@ -50,6 +50,8 @@ private:
 
     std::unordered_map<const TComponent*, QWidget*> widgets_;
     TWatch* watch_;
+    // Ends the widgets' ties to this renderer when it goes.
+    QObject guard_;
     bool syncing_ = false;
 };
 

@@ -24,12 +24,6 @@
 namespace qv {
 namespace {
 
-std::string MenuPath(TMenuItem* item) {
-    std::string path;
-    for (TMenuItem* i = item; i && i->Parent(); i = i->Parent()) path = path.empty() ? i->Caption() : i->Caption() + "/" + path;
-    return path;
-}
-
 std::string Replace(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -97,6 +91,9 @@ void TQtIDEWindow::RebuildMenu() {
         TMenuItem* top = root->Items(i);
         if (!top->Visible()) continue;
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(top->Caption()));
+        connect(menu, &QMenu::aboutToShow, [this] {
+            if (THostIDE* h = host_()) h->App().DoIdle();
+        });
         menu->setObjectName(PlainCaption(top->Caption()));
         FillMenu(menu, top);
         // The model may change between openings: read it each time.
@@ -137,7 +134,18 @@ void TQtIDEWindow::FillMenu(QMenu* menu, TMenuItem* item) {
 void TQtIDEWindow::RunMenuItem(TMenuItem* item) {
     THostIDE* host = host_();
     if (!host) return;
-    host->ClickMenu(MenuPath(item));
+    // As a person reaches it: each menu on the way opens, then the item is
+    // clicked if it is still there to click.
+    TApplication& app = host->App();
+    app.DoIdle();
+    std::vector<TMenuItem*> path;
+    for (TMenuItem* i = item; i && i->Parent(); i = i->Parent()) path.insert(path.begin(), i);
+    for (TMenuItem* i : path) {
+        if (!i->Visible() || !i->Enabled()) return;
+        if (i != item && i->OnClick) app.Run([i] { i->Click(); });
+    }
+    app.Run([item] { item->Click(); });
+    app.ProcessMessages();
     Refresh();
 }
 
@@ -157,7 +165,11 @@ bool TQtIDEWindow::eventFilter(QObject* watched, QEvent* event) {
     const TShortCut sc = ShortCutFromQt(key->key(), key->modifiers());
     if (!sc) return false;
     bool handled = false;
+    // Idle first, as between any two messages: the actions' update
+    // handlers decide what is enabled.
+    host->App().DoIdle();
     host->App().Run([&] { handled = host->App().IsShortCut(sc); });
+    host->App().ProcessMessages();
     if (handled) Refresh();
     return handled;
 }

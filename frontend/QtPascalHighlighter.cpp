@@ -31,8 +31,10 @@ void TQtPascalHighlighter::highlightBlock(const QString& text) {
     const int state = previousBlockState() < 0 ? cmNone : previousBlockState();
     const std::string prefix = state == cmBrace ? "{" : state == cmParen ? "(*" : "";
     const std::string line = prefix + text.toStdString();
+    // The tokenizer reads whole 16-byte blocks; the line's own NULs end them.
+    const std::string padded = line + std::string(16, '\0');
     TQVPasParser parser;
-    parser.SetText(line.c_str());
+    parser.SetText(padded.c_str());
     // Offsets are in bytes; the block is measured in UTF-16 units.
     auto column = [&](int32_t byteOffset) {
         const int32_t inLine = byteOffset - int32_t(prefix.size());

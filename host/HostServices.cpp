@@ -96,8 +96,11 @@ void THostServices::ReleaseWizards() {
 }
 
 void THostServices::AbandonNotifiers() {
+    // Kept for the life of the process and never released: their code may be
+    // gone.  The list hangs off a static, so it is reachable, not leaked.
+    static auto* abandoned = new std::vector<Intf<IOTAIDENotifier>>;
     for (auto& n : notifiers_)
-        if (n) new Intf<IOTAIDENotifier>(std::move(n));  // deliberately never released
+        if (n) abandoned->push_back(std::move(n));
     notifiers_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "addin/core/QVExport.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace qv {
@@ -32,7 +33,7 @@ constexpr TColor kColorWindowFrame = clSystemColor | 6;
 int TextCellHeight(const TFont& font);
 int TextWidth(const TFont& font, const std::string& text);
 
-class TQVCaptionGroupBox : public TCustomGroupBox {
+class QV_EXPORT TQVCaptionGroupBox : public TCustomGroupBox {
     QV_CLASS(TQVCaptionGroupBox)
 public:
     ~TQVCaptionGroupBox() override;

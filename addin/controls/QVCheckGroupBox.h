@@ -2,18 +2,19 @@
 // control inside the box, clearing it disables them.
 #pragma once
 
+#include "addin/core/QVExport.h"
 #include "addin/controls/QVCaptionGroupBox.h"
 
 namespace qv {
 
 // The caption control: a check box the box can tell from any other.
-class THackCheckBox : public TCheckBox {
+class QV_EXPORT THackCheckBox : public TCheckBox {
     QV_CLASS(THackCheckBox)
 public:
     using TCheckBox::TCheckBox;
 };
 
-class TQVCheckGroupBox : public TQVCaptionGroupBox {
+class QV_EXPORT TQVCheckGroupBox : public TQVCaptionGroupBox {
     QV_CLASS(TQVCheckGroupBox)
 public:
     explicit TQVCheckGroupBox(TComponent* owner = nullptr);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "addin/core/QVExport.h"
 #include "addin/core/QVExpert.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
@@ -14,7 +15,7 @@
 
 namespace qv {
 
-class IQVXActionManagerIntf : public virtual IInterface {
+class QV_EXPORT IQVXActionManagerIntf : public virtual IInterface {
 public:
     static const TGUID IID;
     virtual TMenuItem* GetMenuItem() = 0;
@@ -24,12 +25,12 @@ public:
     virtual void About() = 0;
 };
 
-class IQVXActionManagerExIntf : public virtual IQVXActionManagerIntf {
+class QV_EXPORT IQVXActionManagerExIntf : public virtual IQVXActionManagerIntf {
 public:
     static const TGUID IID;
 };
 
-class TQVActionManager : public TInterfacedObject, public virtual IQVXActionManagerExIntf {
+class QV_EXPORT TQVActionManager : public TInterfacedObject, public virtual IQVXActionManagerExIntf {
     QV_CLASS(TQVActionManager)
 public:
     TQVActionManager();

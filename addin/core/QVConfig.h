@@ -4,6 +4,7 @@
 // OK applies and saves everything at once.
 #pragma once
 
+#include "addin/core/QVExport.h"
 #include "addin/controls/QVActionControls.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
@@ -12,7 +13,7 @@
 
 namespace qv {
 
-class TFormConfig : public TForm {
+class QV_EXPORT TFormConfig : public TForm {
     QV_CLASS(TFormConfig)
 public:
     explicit TFormConfig(TComponent* owner = nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "addin/core/QVExport.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Forms.h"
@@ -15,7 +16,7 @@ namespace qv {
 
 class TIcon;
 
-class IQVXWizard : public virtual IInterface {
+class QV_EXPORT IQVXWizard : public virtual IInterface {
 public:
     static const TGUID IID;
     virtual bool GetActive() = 0;
@@ -28,7 +29,7 @@ public:
     virtual void Execute() = 0;
 };
 
-class IQVXActionIntf : public virtual IInterface {
+class QV_EXPORT IQVXActionIntf : public virtual IInterface {
 public:
     static const TGUID IID;
     virtual void SetAction(TBasicAction* action) = 0;
@@ -37,21 +38,21 @@ public:
     virtual bool GetIcon(TIcon*& icon) = 0;
 };
 
-class IQVXIDEEnhConfigIntf : public virtual IInterface {
+class QV_EXPORT IQVXIDEEnhConfigIntf : public virtual IInterface {
 public:
     static const TGUID IID;
     virtual TCustomForm* GetConfigForm(TComponent* owner) = 0;
     virtual std::string GetConfigCaption() = 0;
 };
 
-class IQVXConfigIntf : public virtual IInterface {
+class QV_EXPORT IQVXConfigIntf : public virtual IInterface {
 public:
     static const TGUID IID;
     virtual void Configure() = 0;
 };
 
 // Base of every expert: the active switch and its "Active" setting.
-class TCustomQVBaseExpert : public TNotifierObject, public virtual IQVXWizard {
+class QV_EXPORT TCustomQVBaseExpert : public TNotifierObject, public virtual IQVXWizard {
     QV_CLASS(TCustomQVBaseExpert)
 public:
     TCustomQVBaseExpert();
@@ -70,7 +71,7 @@ protected:
 };
 
 // Base of the command experts: one action, its shortcut setting and icon.
-class TCustomQVExpert : public TCustomQVBaseExpert, public virtual IQVXActionIntf {
+class QV_EXPORT TCustomQVExpert : public TCustomQVBaseExpert, public virtual IQVXActionIntf {
     QV_CLASS(TCustomQVExpert)
 public:
     // Creates the expert's action, owned by the host's main window, in the
@@ -102,28 +103,28 @@ private:
 };
 
 // Base of the IDE enhancements that keep their own settings.
-class TCustomQVEnhExpert : public TCustomQVBaseExpert, public virtual IQVXIDEEnhConfigIntf {
+class QV_EXPORT TCustomQVEnhExpert : public TCustomQVBaseExpert, public virtual IQVXIDEEnhConfigIntf {
     QV_CLASS(TCustomQVEnhExpert)
 public:
     void* QueryInterface(const TGUID& iid) override;
 };
 
 // --- registration lists ------------------------------------------------------
-void RegisterExpert(const Intf<IInterface>& expert);
-void RegisterIDEEnhancement(const Intf<IInterface>& expert);
+QV_EXPORT void RegisterExpert(const Intf<IInterface>& expert);
+QV_EXPORT void RegisterIDEEnhancement(const Intf<IInterface>& expert);
 // The first command expert whose name equals `name` exactly, or nil.
-Intf<IInterface> FindExpert(const std::string& name);
-Intf<IInterface> GetExpert(int index);
-Intf<IInterface> GetIDEEnhancement(int index);
-int ExpertCount();
-int IDEEnhancementCount();
+QV_EXPORT Intf<IInterface> FindExpert(const std::string& name);
+QV_EXPORT Intf<IInterface> GetExpert(int index);
+QV_EXPORT Intf<IInterface> GetIDEEnhancement(int index);
+QV_EXPORT int ExpertCount();
+QV_EXPORT int IDEEnhancementCount();
 
 // The registry key of the add-in's settings: the IDE's base key + "\Quorvel\".
-std::string GetSettingsKey();
+QV_EXPORT std::string GetSettingsKey();
 // The IDE's main window, the application's component "AppBuilder".
-TCustomForm* GetAppBuilder();
+QV_EXPORT TCustomForm* GetAppBuilder();
 // A handle of the add-in's own library, for its resources.
-void* AddinModule();
+QV_EXPORT void* AddinModule();
 
 // Unit start and end (StartUnits, and the unloading of the library).
 void QVExpert_Initialization();

@@ -3,6 +3,7 @@
 // INITWIZARD0001 creates it and adds it to the IDE.
 #pragma once
 
+#include "addin/core/QVExport.h"
 #include "addin/core/QVActionManager.h"
 #include "addin/core/QVExpert.h"
 #include "platform/rtl/SyncObjs.h"
@@ -10,7 +11,7 @@
 
 namespace qv {
 
-class TQVExperts : public TNotifierObject, public virtual IOTAWizard {
+class QV_EXPORT TQVExperts : public TNotifierObject, public virtual IOTAWizard {
     QV_CLASS(TQVExperts)
 public:
     TQVExperts();
@@ -39,9 +40,9 @@ private:
 };
 
 // The wizard object once it is built; nil before and after.
-extern TQVExperts* GlobalExperts;
+QV_EXPORT extern TQVExperts* GlobalExperts;
 
 }  // namespace qv
 
-extern "C" bool INITWIZARD0001(qv::IBorlandIDEServices* services, qv::TWizardRegisterProc registerProc,
+extern "C" QV_EXPORT bool INITWIZARD0001(qv::IBorlandIDEServices* services, qv::TWizardRegisterProc registerProc,
                                qv::TWizardTerminateProc* terminate);

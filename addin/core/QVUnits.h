@@ -1,6 +1,8 @@
 // Start-up and shut-down of the add-in's units (see QVUnits.cpp).
 #pragma once
 
+#include "addin/core/QVExport.h"
+
 #include <string>
 
 namespace qv {
@@ -11,6 +13,6 @@ namespace qv {
 // every static object of the library exists.  When a unit fails, the units
 // already started are finalised again and the exception is rethrown; the
 // next call tries again.
-void StartUnits();
+QV_EXPORT void StartUnits();
 
 }  // namespace qv
