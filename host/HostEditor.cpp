@@ -336,7 +336,7 @@ void* THostEditWindow::QueryInterface(const TGUID& iid) {
 
 void THostEditWindow::AddPage(THostEditView* view) {
     pages_.push_back(view);
-    UpdateTabs();
+    tabs_->Tabs.push_back(TabName(view));
     ShowPage(view);
 }
 
@@ -346,15 +346,17 @@ void THostEditWindow::RemovePage(THostEditView* view) {
     const bool wasTop = tabs_->TabIndex == int(it - pages_.begin());
     const int index = int(it - pages_.begin());
     pages_.erase(it);
+    if (tabs_->Tabs.size() == pages_.size() + 1) tabs_->Tabs.erase(tabs_->Tabs.begin() + index);
     if (wasTop) tabs_->TabIndex = pages_.empty() ? -1 : std::min(index, int(pages_.size()) - 1);
     else if (tabs_->TabIndex > index) --tabs_->TabIndex;
-    UpdateTabs();
+    UpdateTabs(-1);
 }
 
 void THostEditWindow::ShowPage(THostEditView* view) {
     auto it = std::find(pages_.begin(), pages_.end(), view);
-    if (it != pages_.end()) tabs_->TabIndex = int(it - pages_.begin());
-    UpdateTabs();
+    const int index = it == pages_.end() ? -1 : int(it - pages_.begin());
+    if (index >= 0) tabs_->TabIndex = index;
+    UpdateTabs(index);
 }
 
 THostEditView* THostEditWindow::TopView() const {
@@ -362,10 +364,20 @@ THostEditView* THostEditWindow::TopView() const {
     return pages_[size_t(tabs_->TabIndex)];
 }
 
-void THostEditWindow::UpdateTabs() {
-    tabs_->Tabs.clear();
-    for (THostEditView* view : pages_)
-        tabs_->Tabs.push_back(view->Editor() ? FileNamePart(view->Editor()->GetFileName()) : "");
+std::string THostEditWindow::TabName(THostEditView* view) {
+    return view->Editor() ? FileNamePart(view->Editor()->GetFileName()) : "";
+}
+
+// Refreshes the tab of the page at `index` (its file may have been renamed)
+// and the window's caption; the whole row only when it is out of step with
+// the pages, so opening many files does not rename every tab each time.
+void THostEditWindow::UpdateTabs(int index) {
+    if (tabs_->Tabs.size() != pages_.size()) {
+        tabs_->Tabs.clear();
+        for (THostEditView* view : pages_) tabs_->Tabs.push_back(TabName(view));
+    } else if (index >= 0 && size_t(index) < pages_.size()) {
+        tabs_->Tabs[size_t(index)] = TabName(pages_[size_t(index)]);
+    }
     if (THostEditView* top = TopView(); top && top->Editor()) form_->SetCaption(top->Editor()->GetFileName());
     tabs_->Changed("Tabs");
 }

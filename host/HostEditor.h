@@ -68,7 +68,8 @@ public:
     void EditorKeyDown(TShortCut key);
 
 private:
-    void UpdateTabs();
+    static std::string TabName(THostEditView* view);
+    void UpdateTabs(int index);
     TForm* form_ = nullptr;
     TTabControl* tabs_ = nullptr;
     TPopupMenu* localMenu_ = nullptr;

@@ -379,7 +379,8 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
         ++changed;
         if (opt.Diff) PrintDiff(ctx, t.File, t.Before, after);
         if (writes) {
-            removed += CountComments(t.Before) - std::min(CountComments(t.Before), CountComments(after));
+            const size_t before = CountComments(t.Before);
+            removed += before - std::min(before, CountComments(after));
             if (!t.Module->Save(false, false)) return fail("saving " + t.Module->GetFileName() + " failed");
         } else if (opt.Check) {
             *ctx.Err << "quorvel: " << InputName(t.File) << " has comments to strip\n";

@@ -11,6 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace qv {
 
@@ -287,20 +290,83 @@ static std::string BaseName(const std::string& path) {
 // Temporary files of earlier writes to the same file that never reached their
 // rename (the writer was killed).  A writer holds a lock on its temporary file
 // while it lives, so one that can be locked here has no writer any more.
+//
+// Listing the folder for each write would make saving N files of one folder
+// cost N listings of it; the names that look like temporary files are kept
+// per folder instead, and the folder is listed again only when it changed
+// since this process last touched it (its modification time, change time or
+// size differ).
+namespace {
+
+bool SameFolderState(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+struct FolderTemporaries {
+    struct stat State{};
+    std::vector<std::string> Names;  // entries named like ".<file>.tmp-XXXXXX"
+};
+
+std::mutex temporariesLock;
+std::map<std::string, FolderTemporaries>& KnownTemporaries() {
+    static std::map<std::string, FolderTemporaries> known;
+    return known;
+}
+
+bool LooksTemporary(const std::string& name) {
+    return name.size() > 12 && name[0] == '.' && name.compare(name.size() - 11, 5, ".tmp-") == 0;
+}
+
+}  // namespace
+
 static void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string path = folder + "/" + name;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-        ::close(fd);
+    std::lock_guard<std::mutex> guard(temporariesLock);
+    struct stat now;
+    if (::stat(folder.c_str(), &now) != 0) return;
+    FolderTemporaries& known = KnownTemporaries()[folder];
+    if (!SameFolderState(known.State, now)) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) return;
+        known.Names.clear();
+        while (dirent* entry = ::readdir(dir))
+            if (LooksTemporary(entry->d_name)) known.Names.emplace_back(entry->d_name);
+        ::closedir(dir);
     }
-    ::closedir(dir);
+    auto& names = known.Names;
+    for (auto it = names.begin(); it != names.end();) {
+        const std::string& name = *it;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+            ++it;
+            continue;
+        }
+        std::string path = folder + "/" + name;
+        bool gone = false;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            gone = errno == ENOENT;
+        } else {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                gone = ::unlink(path.c_str()) == 0;
+            ::close(fd);
+        }
+        it = gone ? names.erase(it) : it + 1;
+    }
+}
+
+// Notes the folder's state after this process wrote `name` there, so the
+// next write need not list it again.
+static void NoteFolderState(const std::string& folder, const std::string& name) {
+    std::lock_guard<std::mutex> guard(temporariesLock);
+    auto found = KnownTemporaries().find(folder);
+    if (found == KnownTemporaries().end()) return;
+    auto& names = found->second.Names;
+    if (LooksTemporary(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    struct stat now;
+    if (::stat(folder.c_str(), &now) == 0) found->second.State = now;
+    else KnownTemporaries().erase(found);
 }
 
 void WriteFileAtomic(const std::string& fileName, std::string_view content, unsigned flags) {
@@ -350,6 +416,7 @@ void WriteFileAtomic(const std::string& fileName, std::string_view content, unsi
     }
     if (::fsync(fd) != 0) fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+    NoteFolderState(folder, BaseName(target));
     if (::close(fd) != 0) throw EFWriteError(fileName, ErrnoText(errno));
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
