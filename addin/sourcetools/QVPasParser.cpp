@@ -105,7 +105,7 @@ constexpr uint8_t StopBit(TCommentState state) { return uint8_t(1u << state); }
 
 #ifdef __SSE2__
 // Bits of the NUL, LF, CR and `extra` bytes in the 16-byte aligned block.
-inline unsigned StopBits(const unsigned char* block, __m128i extra) {
+QV_PAS_BLOCK_READ inline unsigned StopBits(const unsigned char* block, __m128i extra) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
     const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, extra));

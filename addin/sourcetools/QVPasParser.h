@@ -145,7 +145,7 @@ constexpr bool IsBlankByte(unsigned c) { return c <= 32 && ((kBlankBits >> c) & 
 #ifdef __SSE2__
 // Bits of the bytes in the block at `block` (16-byte aligned) that are no
 // word characters.
-inline unsigned NonWordBits(const unsigned char* block) {
+QV_PAS_BLOCK_READ inline unsigned NonWordBits(const unsigned char* block) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
     const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(char(128 - 'a'))), _mm_set1_epi8(char(-128 + 26)));
@@ -155,7 +155,7 @@ inline unsigned NonWordBits(const unsigned char* block) {
 }
 
 // Bits of the bytes in the block at `block` that are no blanks.
-inline unsigned NonBlankBits(const unsigned char* block) {
+QV_PAS_BLOCK_READ inline unsigned NonBlankBits(const unsigned char* block) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     const __m128i control = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(128 - 1))), _mm_set1_epi8(char(-128 + 32)));
     const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
