@@ -19,6 +19,10 @@
 
 namespace {
 
+// The figure of the goal from the last run of the 10 MB case; printed once
+// all benchmarks have run.
+double gGoalFigure = -1;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -102,8 +106,7 @@ void BM_DeletePiecesFrontToBack(benchmark::State& state) {
     state.counters["delete_vs_copy"] = deleteSeconds / copySeconds;
     state.counters["undo_vs_copy"] = undoSeconds / copySeconds;
     if (size == (10u << 20) && pieces == 200000 && state.iterations() > 0)
-        PrintGoal("200,000 undoable deletions in a 10 MB buffer / one copy", deleteSeconds / copySeconds,
-                  TGoalKind::AtMost, 5);
+        gGoalFigure = deleteSeconds / copySeconds;
     state.counters["ns_per_piece"] = deleteSeconds * 1e9 / (static_cast<double>(pieces) * state.iterations());
 }
 
@@ -117,4 +120,12 @@ BENCHMARK(BM_DeletePiecesFrontToBack)
     ->Args({20 << 20, 400000})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gGoalFigure >= 0)
+        PrintGoal("200,000 undoable deletions in a 10 MB buffer / one copy", gGoalFigure, TGoalKind::AtMost, 5);
+    return 0;
+}

@@ -32,6 +32,10 @@
 
 // --- live and peak bytes of the process's allocations ----------------------------
 namespace {
+
+// The figure of the goal from the last run of the 10 MB case; printed once
+// all benchmarks have run.
+double gGoalFigure = -1;
 std::atomic<int64_t> gLive{0};
 std::atomic<int64_t> gPeak{0};
 constexpr size_t kHeader = alignof(std::max_align_t);
@@ -149,8 +153,7 @@ void BM_StripAgainstOneTokenizerPass(benchmark::State& state) {
     state.counters["ns_per_comment"] = stripSeconds * 1e9 / (double(comments) * double(state.iterations()));
     state.counters["peak_vs_text"] = peakBytes / double(text.size());
     if (wanted == 200000 && state.iterations() > 0)
-        PrintGoal("strip of a 10 MB unit with 200,000 comments / one tokenizer pass", stripSeconds / tokenSeconds,
-                  TGoalKind::AtMost, 3);
+        gGoalFigure = stripSeconds / tokenSeconds;
     host.reset();
     qv::RegistryClose();
     fs::remove_all(dir);
@@ -224,4 +227,12 @@ BENCHMARK(BM_StripAgainstOneTokenizerPass)
     ->Arg(400000)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gGoalFigure >= 0)
+        PrintGoal("strip of a 10 MB unit with 200,000 comments / one tokenizer pass", gGoalFigure, TGoalKind::AtMost, 3);
+    return 0;
+}
