@@ -10,6 +10,7 @@
 #include "addin/correction/QVRTTILib.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Graphics.h"
 
 namespace qv {
@@ -255,15 +256,10 @@ void TFormCorProp::ActionCorrectExecute(TObject*) {
     Assert(propDefList_ != nullptr, kUnit, __LINE__);
     ClearResults();
     rulesGeneration_ = propDefList_->Generation();
-    try {
-        if (RadioButton1->Checked()) CheckAllModules();
-        else CheckCurrentForm();
-    } catch (...) {
-        // What was corrected before the stop is listed, so it can be seen.
-        ShowResults();
-        throw;
-    }
-    ShowResults();
+    // What was corrected is listed even when a rule stops the run.
+    TScopeGuard show([&] { ShowResults(); });
+    if (RadioButton1->Checked()) CheckAllModules();
+    else CheckCurrentForm();
 }
 
 void TFormCorProp::CheckAllModules() {
@@ -289,15 +285,11 @@ void TFormCorProp::CheckModule(const Intf<IOTAModule>& module) {
         if (!form) continue;
         Intf<IOTAComponent> root = form->GetRootComponent();
         const std::string fileName = form->GetFileName();
-        try {
-            CheckComponent(fileName, root);
-            for (int c = 0; c < root->GetComponentCount(); ++c) CheckComponent(fileName, root->GetComponent(c));
-        } catch (...) {
-            // Corrections already written must be saved with the form.
-            MarkModified(form);
-            throw;
-        }
-        MarkModified(form);
+        // Corrections already written are saved with the form, even when a
+        // rule stops the run.
+        TScopeGuard mark([&] { MarkModified(form); });
+        CheckComponent(fileName, root);
+        for (int c = 0; c < root->GetComponentCount(); ++c) CheckComponent(fileName, root->GetComponent(c));
     }
 }
 

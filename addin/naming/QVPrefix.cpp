@@ -12,6 +12,7 @@
 #include "addin/naming/QVPrefixCfg.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Registry.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/streaming/TypInfo.h"
 #include "platform/vcl/Dialogs.h"
@@ -300,17 +301,12 @@ void TPreFFormNotifier::Modified() {
     // The notifier must outlive the run even if the host lets it go meanwhile.
     Intf<IOTANotifier> self(this);
     running_ = true;
-    try {
-        RenameRecorded();
-    } catch (...) {
+    TScopeGuard done([&] {
         records_.clear();
         pending_ = false;
         running_ = false;
-        throw;
-    }
-    records_.clear();
-    pending_ = false;
-    running_ = false;
+    });
+    RenameRecorded();
 }
 
 void TPreFFormNotifier::RenameRecorded() {
