@@ -148,14 +148,11 @@ void TFormConfig::lvExpertsDblClick(TObject*) {
 void TFormConfig::btnOKClick(TObject*) {
     // Every expert's settings go to the registry file in one save.  An
     // expert's error stops the handler; the rows saved before it stay saved.
-    TRegistryUpdate settings;
-    try {
+    {
+        TRegistryUpdate settings;
+        TScopeGuard commit([&] { settings.Commit(); });
         SaveRows();
-    } catch (...) {
-        settings.Commit();
-        throw;
     }
-    settings.Commit();
     ModalResult = mrOk;
 }
 

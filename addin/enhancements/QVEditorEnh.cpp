@@ -9,6 +9,7 @@
 #include "addin/enhancements/QVEditEnhCfg.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Registry.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
@@ -648,14 +649,9 @@ void TQVEditorEnhExpert::RestoreBookmarks(const std::string& fileName) {
         if (!IsSameText(record.FileName, fileName)) continue;
         Intf<IOTAEditPosition> position = view->GetPosition();
         position->Save();
-        try {
-            GotoCharPos(TOTACharPos{int16_t(record.CharIndex), record.Line}, view, true);
-            view->BookmarkRecord(record.BookID);
-        } catch (...) {
-            position->Restore();
-            throw;
-        }
-        position->Restore();
+        TScopeGuard restore([&] { position->Restore(); });
+        GotoCharPos(TOTACharPos{int16_t(record.CharIndex), record.Line}, view, true);
+        view->BookmarkRecord(record.BookID);
     }
     RepaintEditViews();
 }

@@ -186,22 +186,14 @@ void TQVPrefixExpert::PrefixActionExecute(TObject*) {
     std::unique_ptr<TFormPrefix> range(TFormPrefix::Create(nullptr));
     if (range->ShowModal() != mrOk) return;
     renameList_->Clear();
-    try {
-        if (range->CurrentFormChosen()) {
-            if (Intf<IOTAFormEditor> formEditor = CurrentFormEditor()) RenameFormComponents(formEditor);
-        } else {
-            RenameProjectComponents();
-        }
-    } catch (...) {
-        // The renames made before the error are offered all the same; the
-        // error that stopped the run is the one reported.
-        try {
-            SaveRenameList();
-        } catch (...) {
-        }
-        throw;
+    // The renames made before an error are offered all the same; the error
+    // that stopped the run is the one reported.
+    TScopeGuard save([&] { SaveRenameList(); });
+    if (range->CurrentFormChosen()) {
+        if (Intf<IOTAFormEditor> formEditor = CurrentFormEditor()) RenameFormComponents(formEditor);
+    } else {
+        RenameProjectComponents();
     }
-    SaveRenameList();
 }
 
 void TQVPrefixExpert::RenameProjectComponents() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -571,12 +572,9 @@ void TRegistryStore::Import(std::string_view text, const std::string& sourceName
     for (const TRegChange& s : steps)
         for (const std::string& part : SplitPath(s.Path)) CheckKeyName(part);
     BeginUpdate();
-    try {
-        for (const TRegChange& s : steps) Apply(s);
-    } catch (...) {
-        CancelUpdate();
-        throw;
-    }
+    TScopeGuard rollback([&] { CancelUpdate(); });
+    for (const TRegChange& s : steps) Apply(s);
+    rollback.Dismiss();
     EndUpdate();
 }
 
