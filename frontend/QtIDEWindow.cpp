@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 
 #include "frontend/QtKeys.h"
-#include "frontend/QtObjectInspector.h"
+#include "frontend/QtPropertyEditor.h"
 #include "frontend/QtPascalHighlighter.h"
 #include "host/Host.h"
 #include "host/HostEditor.h"
@@ -60,7 +60,7 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     views_->addWidget(editor_);
     views_->addWidget(scroll);
 
-    inspector_ = new TQtObjectInspector;
+    inspector_ = new TQtPropertyEditor;
 
     auto* split = new QSplitter;
     split->addWidget(projects_);

@@ -20,7 +20,7 @@ namespace qv {
 
 class THostIDE;
 class EditBuffer;
-class TQtObjectInspector;
+class TQtPropertyEditor;
 
 class TQtIDEWindow : public QMainWindow {
 public:
@@ -36,7 +36,7 @@ public:
 
     QPlainTextEdit* CodeEditor() const { return editor_; }
     QWidget* FormDesigner() const { return designer_; }
-    TQtObjectInspector* ObjectInspector() const { return inspector_; }
+    TQtPropertyEditor* ObjectInspector() const { return inspector_; }
     QTreeWidget* ProjectTree() const { return projects_; }
 
 protected:
@@ -57,7 +57,7 @@ private:
     QStackedWidget* views_;
     QWidget* designer_;
     QWidget* designedHost_ = nullptr;
-    TQtObjectInspector* inspector_;
+    TQtPropertyEditor* inspector_;
     QTimer* poll_;
     EditBuffer* buffer_ = nullptr;
     uint64_t bufferChange_ = 0;

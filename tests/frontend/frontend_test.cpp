@@ -23,7 +23,7 @@
 #include "frontend/QtFormRenderer.h"
 #include "frontend/QtIDEWindow.h"
 #include "frontend/QtKeys.h"
-#include "frontend/QtObjectInspector.h"
+#include "frontend/QtPropertyEditor.h"
 #include "host/HostFormEditor.h"
 #include "host/HostIDEWindows.h"
 #include "platform/vcl/ComCtrls.h"

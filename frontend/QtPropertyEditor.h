@@ -8,9 +8,9 @@
 
 namespace qv {
 
-class TQtObjectInspector : public QTableWidget {
+class TQtPropertyEditor : public QTableWidget {
 public:
-    explicit TQtObjectInspector(QWidget* parent = nullptr);
+    explicit TQtPropertyEditor(QWidget* parent = nullptr);
     // Shows the component's properties (nil: none).
     void Inspect(TComponent* component);
     TComponent* Inspected() const { return watch_.Target(); }

@@ -1,4 +1,4 @@
-#include "frontend/QtObjectInspector.h"
+#include "frontend/QtPropertyEditor.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
@@ -7,7 +7,7 @@
 
 namespace qv {
 
-TQtObjectInspector::TQtObjectInspector(QWidget* parent) : QTableWidget(parent) {
+TQtPropertyEditor::TQtPropertyEditor(QWidget* parent) : QTableWidget(parent) {
     setObjectName("ObjectInspector");
     setColumnCount(2);
     setHorizontalHeaderLabels({"Property", "Value"});
@@ -30,12 +30,12 @@ TQtObjectInspector::TQtObjectInspector(QWidget* parent) : QTableWidget(parent) {
     });
 }
 
-void TQtObjectInspector::Inspect(TComponent* component) {
+void TQtPropertyEditor::Inspect(TComponent* component) {
     watch_.Watch(component);
     Refresh();
 }
 
-void TQtObjectInspector::Refresh() {
+void TQtPropertyEditor::Refresh() {
     filling_ = true;
     TComponent* c = Inspected();
     std::vector<const TPropInfo*> props;
