@@ -3,11 +3,9 @@
 // saving with backups and reopening.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "platform/rtl/Clipbrd.h"
 #include "platform/vcl/Menus.h"
 #include "platform/rtl/Registry.h"
+#include "tests/support/BareHostTest.h"
 
 namespace qv {
 namespace {
@@ -40,34 +39,17 @@ public:
     int CancelCode = -1;
 };
 
-class Modules : public ::testing::Test {
+class Modules : public TBareHostTest {
 protected:
+    Modules() : TBareHostTest("qvmodules", fs::path(QV_SOURCE_DIR) / "examples") {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvmodules-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_, fs::copy_options::recursive);
-        THostOptions options;
-        options.RegistryPath = (dir_ / "registry.reg").string();
-        options.LoadWizards = false;
-        host_ = std::make_unique<THostIDE>(options);
+        TBareHostTest::SetUp();
         notifier_ = new TRecordingNotifier;
         host_->Services().AddNotifier(Intf<IOTAIDENotifier>(notifier_));
     }
-    void TearDown() override {
-        host_.reset();
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
-    std::string Path(const std::string& rel) const { return (dir_ / rel).string(); }
     THostModuleServices& M() { return host_->Modules(); }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string ReadFile(const std::string& path) { return qvtest::ReadFile(path); }
 
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
     TRecordingNotifier* notifier_ = nullptr;
 };
 
