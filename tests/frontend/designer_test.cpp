@@ -144,6 +144,7 @@ TEST_F(DesignerTest, APaletteClassDroppedOnTheFormIsNamedByTheHostAndThePrefixEx
     driver_.Look = [&](TCustomForm& dialog, QWidget& window) {
         answered.push_back(dialog.Caption());
         if (dialog.Caption() == "Input Component Prefix") {
+            ExpectAsDescribed(dialog, window, "TFormInput");
             auto* edit = window.findChild<QLineEdit*>("reePrefix");
             ASSERT_NE(edit, nullptr);
             Type(*edit, "b2tn");
@@ -156,6 +157,7 @@ TEST_F(DesignerTest, APaletteClassDroppedOnTheFormIsNamedByTheHostAndThePrefixEx
             EXPECT_TRUE(Button(window, "OK")->isEnabled());
             Button(window, "OK")->click();
         } else if (dialog.Caption() == "Modify Component Name") {
+            ExpectAsDescribed(dialog, window, "TFormSuggest");
             auto* prefix = window.findChild<QLabel*>("lblPrefix");
             ASSERT_NE(prefix, nullptr);
             EXPECT_EQ(prefix->text(), "btn");
