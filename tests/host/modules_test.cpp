@@ -133,6 +133,36 @@ TEST_F(Modules, FormFilesGoThroughTheFactory) {
     EXPECT_EQ(asked, std::vector<std::string>{Path("Notes/NotesMain.dfm")});
 }
 
+// Lookups by file name: the exact name first, else the one name that differs
+// only in letter case; renamed and closed modules are found by what they are now.
+TEST_F(Modules, LookupByFileNameExactFirstThenIgnoringCase) {
+    Intf<IOTAModule> store = M().OpenModule(Path("Notes/NoteStore.pas"));
+    Intf<IOTAModule> about = M().OpenModule(Path("Notes/AboutDlg.pas"));
+    ASSERT_TRUE(store && about);
+    about->SetFileName(Path("Notes/notestore.pas"));  // another file of the same name but for case
+    struct Row { const char* file; IOTAModule* found; };
+    const Row rows[] = {{"Notes/NoteStore.pas", store.get()},
+                        {"Notes/notestore.pas", about.get()},
+                        {"Notes/AboutDlg.pas", nullptr},
+                        {"Notes/../Notes/NoteStore.pas", store.get()},
+                        {"Notes/NoteStore.dfm", nullptr}};
+    for (const Row& row : rows) EXPECT_EQ(M().FindModule(Path(row.file)).get(), row.found) << row.file;
+    try {
+        M().FindModule(Path("NOTES/NOTESTORE.PAS"));
+        FAIL() << "no error for two modules that differ only in case";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(Path("Notes/NoteStore.pas")), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(Path("Notes/notestore.pas")), std::string::npos) << e.what();
+    }
+    about->SetFileName(Path("Notes/Renamed.pas"));
+    EXPECT_EQ(M().FindModule(Path("NOTES/NOTESTORE.PAS")), store);
+    EXPECT_EQ(M().FindModule(Path("notes/renamed.PAS")), about);
+    ASSERT_TRUE(about->Close());
+    EXPECT_FALSE(M().FindModule(Path("Notes/Renamed.pas")));
+    EXPECT_EQ(M().OpenModule(Path("notes/notestore.pas")), store);  // open already: no second module
+    EXPECT_EQ(M().GetModuleCount(), 1);
+}
+
 TEST_F(Modules, EditUndoSaveWithBackupAndReopen) {
     const std::string file = Path("Notes/NoteStore.pas");
     const std::string original = ReadFile(file);
