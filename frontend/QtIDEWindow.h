@@ -21,6 +21,7 @@ namespace qv {
 class THostIDE;
 class EditBuffer;
 class TQtPropertyEditor;
+class TQtFormDesigner;
 
 class TQtIDEWindow : public QMainWindow {
 public:
@@ -35,7 +36,9 @@ public:
     void Refresh();
 
     QPlainTextEdit* CodeEditor() const { return editor_; }
-    QWidget* FormDesigner() const { return designer_; }
+    // Where the designed form's controls are drawn.
+    QWidget* FormDesigner() const;
+    TQtFormDesigner* Designer() const { return designer_; }
     TQtPropertyEditor* ObjectInspector() const { return inspector_; }
     QTreeWidget* ProjectTree() const { return projects_; }
 
@@ -47,23 +50,19 @@ private:
     void RunMenuItem(class TMenuItem* item);
     void ShowBuffer(EditBuffer* buffer);
     void EditorTextChanged();
-    void ShowDesignedForm(TComponent* root);
-    void DesignerClicked(QWidget* client, QPoint at);
 
     std::function<THostIDE*()> host_;
     TQtFormRenderer& renderer_;
     QTreeWidget* projects_;
     QPlainTextEdit* editor_;
     QStackedWidget* views_;
-    QWidget* designer_;
-    QWidget* designedHost_ = nullptr;
+    TQtFormDesigner* designer_;
     TQtPropertyEditor* inspector_;
     QTimer* poll_;
     EditBuffer* buffer_ = nullptr;
     uint64_t bufferChange_ = 0;
     bool bufferCrLf_ = false;
     bool loading_ = false;
-    TFreeWatch designed_;
 };
 
 }  // namespace qv
