@@ -10,7 +10,6 @@
 
 #include "frontend/QtFormRenderer.h"
 
-class QPlainTextEdit;
 class QTreeWidget;
 class QStackedWidget;
 class QMenu;
@@ -19,7 +18,7 @@ class QTimer;
 namespace qv {
 
 class THostIDE;
-class EditBuffer;
+class TQtCodeEditor;
 class TQtPropertyEditor;
 
 class TQtIDEWindow : public QMainWindow {
@@ -34,7 +33,7 @@ public:
     // designed form).
     void Refresh();
 
-    QPlainTextEdit* CodeEditor() const { return editor_; }
+    TQtCodeEditor* CodeEditor() const { return editor_; }
     QWidget* FormDesigner() const { return designer_; }
     TQtPropertyEditor* ObjectInspector() const { return inspector_; }
     QTreeWidget* ProjectTree() const { return projects_; }
@@ -45,24 +44,18 @@ protected:
 private:
     void FillMenu(QMenu* menu, class TMenuItem* item);
     void RunMenuItem(class TMenuItem* item);
-    void ShowBuffer(EditBuffer* buffer);
-    void EditorTextChanged();
     void ShowDesignedForm(TComponent* root);
     void DesignerClicked(QWidget* client, QPoint at);
 
     std::function<THostIDE*()> host_;
     TQtFormRenderer& renderer_;
     QTreeWidget* projects_;
-    QPlainTextEdit* editor_;
+    TQtCodeEditor* editor_;
     QStackedWidget* views_;
     QWidget* designer_;
     QWidget* designedHost_ = nullptr;
     TQtPropertyEditor* inspector_;
     QTimer* poll_;
-    EditBuffer* buffer_ = nullptr;
-    uint64_t bufferChange_ = 0;
-    bool bufferCrLf_ = false;
-    bool loading_ = false;
     TFreeWatch designed_;
 };
 

@@ -21,6 +21,7 @@
 
 #include "frontend/QtDialogDriver.h"
 #include "frontend/QtFormRenderer.h"
+#include "frontend/QtCodeEditor.h"
 #include "frontend/QtIDEWindow.h"
 #include "frontend/QtKeys.h"
 #include "frontend/QtPropertyEditor.h"
