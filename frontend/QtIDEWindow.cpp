@@ -33,6 +33,7 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     projects_->setHeaderLabel("Project Manager");
 
     editor_ = new TQtCodeEditor(host_);
+    editor_->OnHostChanged = [this] { Refresh(); };
 
     auto* scroll = new QScrollArea;
     designer_ = new QWidget;
@@ -186,7 +187,7 @@ void TQtIDEWindow::Refresh() {
     Intf<IOTAEditorServices> editors = Supports<IOTAEditorServices>(BorlandIDEServices);
     Intf<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
     auto* hostView = view ? dynamic_cast<THostEditView*>(view.get()) : nullptr;
-    editor_->ShowBuffer(hostView && hostView->Editor() ? &hostView->Editor()->Buffer() : nullptr);
+    editor_->ShowView(hostView);
 }
 
 void TQtIDEWindow::ShowDesignedForm(TComponent* root) {
