@@ -517,14 +517,14 @@ void TQtCodeEditor::contextMenuEvent(QContextMenuEvent* event) {
     }
     SyncCursorToView();
     const QPoint global = mouse ? event->globalPos() : viewport()->mapToGlobal(local);
+    TPopupList::TMenuChooser previous = PopupList().Chooser();
     PopupList().SetChooser([this, global](TPopupMenu& menu) { return ChooseFromMenu(menu, global); });
-    const TScopeGuard noChooser([] { PopupList().SetChooser(nullptr); });
+    const TScopeGuard restore([&previous] { PopupList().SetChooser(previous); });
     TApplication& app = host->App();
     app.Run([&] {
         app.SendInput(control, WM_RBUTTONDOWN, 0, MakePointParam(local.x(), local.y()));
         app.SendInput(control, WM_RBUTTONUP, 0, MakePointParam(local.x(), local.y()));
     });
-    PopupList().SetChooser(nullptr);
     app.ProcessMessages();
     HostChanged();
 }

@@ -2,25 +2,38 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "frontend/QtCodeEditor.h"
+#include "frontend/QtFormDesigner.h"
 #include "frontend/QtKeys.h"
 #include "frontend/QtPropertyEditor.h"
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostFormEditor.h"
 #include "host/HostIDEWindows.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 
 namespace qv {
+namespace {
+
+// A menu item's image: from its parent's submenu images, else the menu's.
+QIcon MenuIcon(TMenuItem* item) {
+    TCustomImageList* images = item->Parent() ? item->Parent()->SubMenuImages : nullptr;
+    if (!images && item->GetParentMenu()) images = item->GetParentMenu()->Images;
+    const int index = item->ImageIndex();
+    if (!images || index < 0 || index >= images->Count()) return {};
+    QPixmap pixmap;
+    pixmap.loadFromData(QByteArray::fromStdString(images->ImageData(index)));
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+}  // namespace
 
 TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& renderer)
     : host_(std::move(host)), renderer_(renderer) {
@@ -35,14 +48,10 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     editor_ = new TQtCodeEditor(host_);
     editor_->OnHostChanged = [this] { Refresh(); };
 
-    auto* scroll = new QScrollArea;
-    designer_ = new QWidget;
-    designer_->setObjectName("FormDesigner");
-    designer_->resize(800, 600);
-    scroll->setWidget(designer_);
+    designer_ = new TQtFormDesigner(host_, renderer_);
     views_ = new QStackedWidget;
     views_->addWidget(editor_);
-    views_->addWidget(scroll);
+    views_->addWidget(designer_);
 
     inspector_ = new TQtPropertyEditor;
 
@@ -53,6 +62,12 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     split->setSizes({200, 650, 250});
     setCentralWidget(split);
 
+    // The add-in's modeless windows (the correction window) get windows of
+    // their own; the IDE's own forms are shown by this window.
+    renderer_.ShowsWindowOf = [this](TCustomForm& form) {
+        THostIDE* h = host_();
+        return h && form.Owner() == &h->App() && &form != h->AppBuilder();
+    };
     RebuildMenu();
     qApp->installEventFilter(this);
     poll_ = new QTimer(this);
@@ -64,7 +79,12 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     Refresh();
 }
 
-TQtIDEWindow::~TQtIDEWindow() { qApp->removeEventFilter(this); }
+TQtIDEWindow::~TQtIDEWindow() {
+    qApp->removeEventFilter(this);
+    renderer_.ShowsWindowOf = nullptr;
+}
+
+QWidget* TQtIDEWindow::FormDesigner() const { return designer_; }
 
 void TQtIDEWindow::RebuildMenu() {
     menuBar()->clear();
@@ -104,6 +124,7 @@ void TQtIDEWindow::FillMenu(QMenu* menu, TMenuItem* item) {
         }
         QAction* action = menu->addAction(caption);
         action->setObjectName(PlainCaption(child->Caption()));
+        action->setIcon(MenuIcon(child));
         action->setEnabled(child->Enabled());
         action->setCheckable(child->Checked());
         action->setChecked(child->Checked());
@@ -134,10 +155,6 @@ void TQtIDEWindow::RunMenuItem(TMenuItem* item) {
 }
 
 bool TQtIDEWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->property("qvDesigner").toBool()) {
-        DesignerClicked(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)->position().toPoint());
-        return true;
-    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     THostIDE* host = host_();
@@ -175,65 +192,18 @@ void TQtIDEWindow::Refresh() {
     // The designer when a form is in front, else the editor.
     THostFormEditor* form = host->Windows().FormInFront();
     if (form && form->Root()) {
-        if (designed_.Target() != form->Root()) ShowDesignedForm(form->Root());
+        designer_->Show(form);
         views_->setCurrentIndex(1);
-        if (!form->Selection().empty() && inspector_->Inspected() != form->Selection().front())
-            inspector_->Inspect(form->Selection().front());
-        else if (!inspector_->Inspected())
-            inspector_->Inspect(form->Root());
+        TComponent* inspected = form->Selection().empty() ? form->Root() : form->Selection().front();
+        if (inspector_->Inspected() != inspected) inspector_->Inspect(inspected);
         return;
     }
+    designer_->Show(nullptr);
     views_->setCurrentIndex(0);
     Intf<IOTAEditorServices> editors = Supports<IOTAEditorServices>(BorlandIDEServices);
     Intf<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
     auto* hostView = view ? dynamic_cast<THostEditView*>(view.get()) : nullptr;
     editor_->ShowView(hostView);
-}
-
-void TQtIDEWindow::ShowDesignedForm(TComponent* root) {
-    delete designedHost_;
-    designedHost_ = nullptr;
-    designed_.Watch(root);
-    inspector_->Inspect(root);
-    auto* form = dynamic_cast<TWinControl*>(root);
-    if (!form) return;
-    auto* frame = new QFrame(designer_);
-    frame->setObjectName("DesignedForm");
-    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    auto* title = new QLabel(QString::fromStdString(form->Caption()), frame);
-    title->setObjectName("DesignedFormCaption");
-    title->setStyleSheet("background: #0a246a; color: white; font-weight: bold; padding-left: 4px");
-    title->setGeometry(0, 0, std::max(form->Width, 200), 20);
-    auto* client = new QWidget(frame);
-    client->setObjectName("DesignedFormClient");
-    auto* customForm = dynamic_cast<TCustomForm*>(root);
-    const int cw = customForm && customForm->ClientWidth > 0 ? customForm->ClientWidth : form->Width;
-    const int ch = customForm && customForm->ClientHeight > 0 ? customForm->ClientHeight : form->Height;
-    client->setGeometry(0, 20, cw, ch);
-    frame->setGeometry(8, 8, cw, ch + 20);
-    renderer_.RenderInto(*form, client);
-    // The designer takes the clicks: designed controls do not run.
-    for (QWidget* w : client->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    client->installEventFilter(this);
-    designer_->resize(std::max(cw + 16, 400), ch + 36);
-    client->setProperty("qvDesigner", true);
-    frame->show();
-    designedHost_ = frame;
-}
-
-void TQtIDEWindow::DesignerClicked(QWidget* client, QPoint at) {
-    THostIDE* host = host_();
-    THostFormEditor* form = host ? host->Windows().FormInFront() : nullptr;
-    if (!form) return;
-    TComponent* picked = form->Root();
-    for (QWidget* w = client->childAt(at); w && w != client; w = w->parentWidget())
-        if (TComponent* c = renderer_.ControlFor(w)) {
-            picked = c;
-            break;
-        }
-    if (picked != form->Root()) form->SetSelection({picked});
-    else form->SetSelection({});
-    inspector_->Inspect(picked);
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "frontend/QtCodeEditor.h"
 #include "frontend/QtFormRenderer.h"
 
 class QTreeWidget;
@@ -18,8 +19,8 @@ class QTimer;
 namespace qv {
 
 class THostIDE;
-class TQtCodeEditor;
 class TQtPropertyEditor;
+class TQtFormDesigner;
 
 class TQtIDEWindow : public QMainWindow {
 public:
@@ -34,7 +35,9 @@ public:
     void Refresh();
 
     TQtCodeEditor* CodeEditor() const { return editor_; }
-    QWidget* FormDesigner() const { return designer_; }
+    // Where the designed form's controls are drawn.
+    QWidget* FormDesigner() const;
+    TQtFormDesigner* Designer() const { return designer_; }
     TQtPropertyEditor* ObjectInspector() const { return inspector_; }
     QTreeWidget* ProjectTree() const { return projects_; }
 
@@ -44,19 +47,15 @@ protected:
 private:
     void FillMenu(QMenu* menu, class TMenuItem* item);
     void RunMenuItem(class TMenuItem* item);
-    void ShowDesignedForm(TComponent* root);
-    void DesignerClicked(QWidget* client, QPoint at);
 
     std::function<THostIDE*()> host_;
     TQtFormRenderer& renderer_;
     QTreeWidget* projects_;
     TQtCodeEditor* editor_;
     QStackedWidget* views_;
-    QWidget* designer_;
-    QWidget* designedHost_ = nullptr;
+    TQtFormDesigner* designer_;
     TQtPropertyEditor* inspector_;
     QTimer* poll_;
-    TFreeWatch designed_;
 };
 
 }  // namespace qv

@@ -425,6 +425,18 @@ bool THostFormEditor::AlignSelection(THostAlign command) {
     return moved;
 }
 
+bool THostFormEditor::MoveControls(const std::vector<TControl*>& controls, int dx, int dy) {
+    if (dx == 0 && dy == 0) return false;
+    bool moved = false;
+    for (TControl* c : controls) {
+        if (!HoldsComponent(c) || c == Root()) continue;
+        c->SetBounds(c->Left + dx, c->Top + dy, c->Width, c->Height);
+        moved = true;
+    }
+    if (moved) NotifyModified();
+    return moved;
+}
+
 // --- the designer's context menu -------------------------------------------------------------
 namespace {
 

@@ -109,6 +109,10 @@ public:
     // (three controls at least).  False when nothing moved; a move is
     // reported as a change of the form.
     bool AlignSelection(THostAlign command);
+    // Moves the controls by (dx, dy), as a drag in the designer does; the
+    // form itself and components that are no controls of the form stay.
+    // One change of the form is reported; false when nothing moved.
+    bool MoveControls(const std::vector<TControl*>& controls, int dx, int dy);
 
     // The designer's context menu.  Like the IDE's it has no name, and it
     // is filled anew with the IDE's items each time it pops up.

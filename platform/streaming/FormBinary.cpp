@@ -334,7 +334,10 @@ private:
     void WriteComponent(const TFormNode& node, int depth) {
         CheckDepth(depth);
         uint8_t flags = node.Flags & kKnownFlags;
-        if (flags) {
+        // A class name of 240 bytes or more has a length byte that reads as
+        // the flags prefix; an empty prefix in front keeps it a class name.
+        bool longClassName = (node.ClassName.size() & 0xF0) == kFlagsPrefix;
+        if (flags || longClassName) {
             Out += char(kFlagsPrefix | flags);
             if (flags & ffChildPos) Integer(node.ChildPos);
         }

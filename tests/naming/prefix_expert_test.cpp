@@ -233,6 +233,18 @@ TQueueDriver::TStep CancelDialog() {
     return [](TCustomForm&) { return mrCancel; };
 }
 
+// The expert's own dialog answered by Step, opened from the configuration
+// dialog, which closes with OK (Confirm) or Cancel.
+void OpenPrefixConfiguration(THostIDE& host, TQueueDriver& driver, TQueueDriver::TStep step, bool confirm = true) {
+    driver.Queue("Configure Prefix Expert", std::move(step));
+    driver.Queue("Quorvel Configuration", [confirm](TCustomForm& f) {
+        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
+        Press(f, "btnConfig");
+        return Press(f, confirm ? "btnOK" : "btnCancel");
+    });
+    ASSERT_TRUE(host.ClickMenu("Quorvel/Configuration..."));
+}
+
 TEST_F(PrefixExpert, DroppedComponentGetsItsPrefixWithOrWithoutTheSuggestion) {
     StartWith({{"TButton", "btn"}});
     Intf<IOTAFormEditor> form = OpenForm("Main", {{"Button1", "TButton"}});
@@ -247,16 +259,10 @@ TEST_F(PrefixExpert, DroppedComponentGetsItsPrefixWithOrWithoutTheSuggestion) {
     EXPECT_EQ(driver_.Count("modal Modify Component Name"), 1u) << "the run's own rename starts no second run";
 
     // The configuration dialog switches the suggestion off: renamed at once.
-    driver_.Queue("Configure Prefix Expert", [](TCustomForm& f) {
+    ASSERT_NO_FATAL_FAILURE(OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
         Get<TCheckBox>(f, "ckbPopSuggestDlg")->SetChecked(false);
         return Press(f, "btnOK");
-    });
-    driver_.Queue("Quorvel Configuration", [](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, "btnOK");
-    });
-    ASSERT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    }));
     EXPECT_EQ(Registry(kSection, "AutoPopSuggestDlg"), "0");
     driver_.Shown.clear();
     form->CreateComponent(nullptr, "TButton", 10, 40, 75, 25);
@@ -339,17 +345,11 @@ TEST_F(PrefixExpert, APrefixDefinedWhileRenamingIsStoredUsedAndKept) {
     EXPECT_EQ(Registry(kSection, "PopPrefixDefine"), "0");
 
     // The configuration shows both and its OK keeps them, in the table too.
-    driver_.Queue("Configure Prefix Expert", [](TCustomForm& f) {
+    ASSERT_NO_FATAL_FAILURE(OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
         EXPECT_EQ(RowPrefix(f, "TButton"), "btn");
         EXPECT_EQ(RowPrefix(f, "TLabel"), "lbl");
         return Press(f, "btnOK");
-    });
-    driver_.Queue("Quorvel Configuration", [](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, "btnOK");
-    });
-    ASSERT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    }));
     driver_.Queue("Modify Component Name", ConfirmSuggestion());
     form->CreateComponent(nullptr, "TButton", 0, 0, 0, 0);
     EXPECT_EQ(Names(form).back(), "btnButton2");
@@ -383,16 +383,10 @@ TEST_F(PrefixExpert, SwitchedOffRenamingCatchesUpAtTheFirstChangeAfterwards) {
     ASSERT_TRUE(form);
     form->CreateComponent(nullptr, "TButton", 0, 0, 0, 0);
     EXPECT_EQ(Names(form), (std::vector<std::string>{"Button1"}));
-    driver_.Queue("Configure Prefix Expert", [](TCustomForm& f) {
+    ASSERT_NO_FATAL_FAILURE(OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
         SetOrdProp(f.FindComponent("qvcgAutoPrefix"), "Checked", 1);
         return Press(f, "btnOK");
-    });
-    driver_.Queue("Quorvel Configuration", [](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, "btnOK");
-    });
-    ASSERT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    }));
     Host(form)->NotifyModified();
     EXPECT_EQ(Names(form), (std::vector<std::string>{"btnButton1"}));
 }
@@ -489,16 +483,6 @@ TEST_F(PrefixExpert, BatchClashMessageAndTheRenamesBeforeAnErrorAreOffered) {
 }
 
 // --- the configuration dialog --------------------------------------------------------
-void OpenPrefixConfiguration(THostIDE& host, TQueueDriver& driver, TQueueDriver::TStep step, bool confirm = true) {
-    driver.Queue("Configure Prefix Expert", std::move(step));
-    driver.Queue("Quorvel Configuration", [confirm](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, confirm ? "btnOK" : "btnCancel");
-    });
-    ASSERT_TRUE(host.ClickMenu("Quorvel/Configuration..."));
-}
-
 TEST_F(PrefixExpert, ConfigurationListsEveryClassSortedAndEnablesItsButtons) {
     StartWith({{"TButton", "btn"}, {"TGone", "gn"}});
     const size_t installed = [&] {
