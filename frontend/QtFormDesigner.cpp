@@ -32,8 +32,10 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 class TPalettePage : public QListWidget {
 public:
     TPalettePage() {
+        // One row of entries, scrolled sideways, as the IDE's palette.
         setFlow(QListView::LeftToRight);
-        setWrapping(true);
+        setWrapping(false);
+        setSpacing(2);
         setDragEnabled(true);
         setDragDropMode(QAbstractItemView::DragOnly);
         setSelectionMode(QAbstractItemView::SingleSelection);
@@ -104,7 +106,7 @@ TMenuItem* ChooseInQtMenu(TPopupMenu& popup, QPoint global) {
 // --- palette --------------------------------------------------------------------------------
 TQtComponentPalette::TQtComponentPalette(QWidget* parent) : QTabWidget(parent) {
     setObjectName("ComponentPalette");
-    setMaximumHeight(90);
+    setFixedHeight(62);
 }
 
 void TQtComponentPalette::Fill() {

@@ -261,6 +261,15 @@ void SyncGrid(TStringGrid* g, QTableWidget* w) {
                                ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
                                : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             if (fixed) cell->setBackground(w->palette().button());
+            if (auto* adv = dynamic_cast<TAdvStringGrid*>(g)) {
+                if (adv->HasCheckBox(c, r)) {
+                    cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+                    cell->setCheckState(adv->GetCheckBoxState(c, r) ? Qt::Checked : Qt::Unchecked);
+                } else if (cell->data(Qt::CheckStateRole).isValid()) {
+                    cell->setData(Qt::CheckStateRole, QVariant());
+                }
+                if (!fixed && adv->Bands) cell->setBackground(QtColor(adv->RowColor(r)));
+            }
         }
     }
     if (g->Row < g->RowCount() && g->Col < g->ColCount()) w->setCurrentCell(g->Row, g->Col);
@@ -348,7 +357,22 @@ void TQtFormRenderer::UserEvent(const std::function<void()>& event) {
     if (syncing_) return;
     if (Application()) Application()->Run(event);
     else event();
+    // Handlers also change what tells nobody (a list row's texts): the
+    // open windows read their model again.
+    std::vector<TControl*> shown;
+    for (auto& [c, w] : widgets_)
+        if (w->isWindow() && w->isVisible() && c->Is<TControl>())
+            shown.push_back(static_cast<TControl*>(const_cast<TComponent*>(c)));
+    for (TControl* c : shown) ApplyTree(c);
     if (AfterUserEvent) AfterUserEvent();
+}
+
+void TQtFormRenderer::ApplyTree(TControl* c) {
+    QWidget* w = WidgetFor(c);
+    if (!w) return;
+    Apply(c, w, "");
+    if (auto* parent = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : parent->ControlList()) ApplyTree(child);
 }
 
 void TQtFormRenderer::Sync(TComponent* component, const char* what) {
@@ -520,15 +544,32 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
         auto* q = new QTableWidget(parent);
         q->horizontalHeader()->hide();
         q->verticalHeader()->hide();
-        QObject::connect(q, &QTableWidget::cellChanged, [this, grid, q](int r, int col) {
-            const std::string t = q->item(r, col)->text().toStdString();
-            if (grid->Cell(col, r) != t) UserEvent([grid, col, r, t] { grid->SetCell(col, r, t); });
+        auto* adv = dynamic_cast<TAdvStringGrid*>(grid);
+        // A cell's check box is clicked, text typed through the grid's own
+        // editing (which may refuse it); the cell then shows what the grid holds.
+        QObject::connect(q, &QTableWidget::cellChanged, [this, grid, adv, q](int r, int col) {
+            QTableWidgetItem* cell = q->item(r, col);
+            if (adv && adv->HasCheckBox(col, r)) {
+                if ((cell->checkState() == Qt::Checked) != adv->GetCheckBoxState(col, r))
+                    UserEvent([adv, col, r] { adv->ToggleCheckBox(col, r); });
+            } else if (const std::string t = cell->text().toStdString(); grid->Cell(col, r) != t) {
+                UserEvent([grid, adv, col, r, t] {
+                    if (adv) adv->EditCell(col, r, t);
+                    else grid->SetCell(col, r, t);
+                });
+            }
+            if (WidgetFor(grid) == q) Apply(grid, q, "Cells");
         });
-        QObject::connect(q, &QTableWidget::currentCellChanged, [this, grid](int r, int col) {
-            if (r >= 0 && col >= 0 && (r != grid->Row || col != grid->Col)) UserEvent([grid, r, col] {
+        QObject::connect(q, &QTableWidget::currentCellChanged, [this, grid, adv](int r, int col) {
+            if (r < 0 || col < 0 || (r == grid->Row && col == grid->Col)) return;
+            UserEvent([grid, adv, r, col] {
+                if (adv && r >= grid->FixedRows && col >= grid->FixedCols) {
+                    adv->MoveTo(col, r);
+                } else {
                     grid->Row = r;
                     grid->Col = col;
-                });
+                }
+            });
         });
         w = q;
     } else if (auto* hk = dynamic_cast<THotKey*>(c)) {

@@ -49,6 +49,8 @@ private:
     void BuildChildren(TWinControl* control, QWidget* widget);
     void Apply(TControl* control, QWidget* widget, const char* what);
     void ApplyColors(TControl* control);
+    // Applies the model to the control's widget and those of its children.
+    void ApplyTree(TControl* control);
     // Puts the window's widgets in the focus chain the form's tab order gives.
     void FollowTabOrder(TControl* control);
     void Forget(TComponent* component);

@@ -95,8 +95,13 @@ void TQtIDEWindow::RebuildMenu() {
         TMenuItem* top = root->Items(i);
         if (!top->Visible()) continue;
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(top->Caption()));
-        connect(menu, &QMenu::aboutToShow, [this] {
-            if (THostIDE* h = host_()) h->App().DoIdle();
+        // Opening a menu clicks its item first, as the IDE's menus do (the
+        // Quorvel menu puts its commands' shortcuts back then).
+        connect(menu, &QMenu::aboutToShow, [this, top] {
+            THostIDE* h = host_();
+            if (!h) return;
+            h->App().Run([top] { top->Click(); });
+            h->App().DoIdle();
         });
         menu->setObjectName(PlainCaption(top->Caption()));
         FillMenu(menu, top);

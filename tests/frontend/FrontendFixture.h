@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +23,25 @@
 #include "frontend/QtFormRenderer.h"
 #include "frontend/QtIDEWindow.h"
 #include "frontend/QtKeys.h"
+#include "platform/streaming/FormFile.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/support/AddinHostTest.h"
 
 namespace qv {
+
+inline TFormNode Description(const std::string& form) {
+    const std::string file = QV_SOURCE_DIR "/addin/resources/forms/" + form + ".dfm";
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return ReadTextForm(bytes.str(), file).Root;
+}
+
+inline int64_t IntOf(const TFormNode& node, const char* name, int64_t otherwise) {
+    const TFormValue* v = node.FindProperty(name);
+    return v && v->Kind == TFormValueKind::Integer ? v->AsInteger() : otherwise;
+}
 
 // Renders each modal form, lets the test look at (and click in) its
 // window, then answers Cancel unless the form got a result.
@@ -116,6 +133,52 @@ protected:
             }
             if (c->Is<TWinControl>()) ExpectRendered(*static_cast<TWinControl*>(c));
         }
+    }
+
+    // Each control the description lists has a widget of its class inside
+    // its parent's, at the described place, buttons and group boxes with
+    // the described caption; siblings with a TabOrder come in that order
+    // in the window's focus chain.
+    void ExpectAsDescribed(TCustomForm& form, QWidget& window, const TFormNode& node) {
+        std::vector<std::pair<int64_t, QWidget*>> tabbed;
+        for (const TFormNode& child : node.Children) {
+            auto* control = dynamic_cast<TControl*>(form.FindComponent(child.Name));
+            if (!control) continue;  // actions, image lists, menus, dialogs
+            SCOPED_TRACE(child.Name + ": " + child.ClassName);
+            QWidget* w = renderer_->WidgetFor(control);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(window.isAncestorOf(w));
+            if (auto* up = dynamic_cast<TControl*>(form.FindComponent(node.Name)); up && up != &form)
+                EXPECT_TRUE(renderer_->WidgetFor(up)->isAncestorOf(w));
+            EXPECT_EQ(w->property("qvClass").toString().toStdString(), child.ClassName);
+            if (child.ClassName != "TTabSheet")
+                EXPECT_EQ(w->geometry(), QRect(int(IntOf(child, "Left", 0)), int(IntOf(child, "Top", 0)),
+                                               int(IntOf(child, "Width", 0)), int(IntOf(child, "Height", 0))));
+            const TFormValue* caption = child.FindProperty("Caption");
+            if (caption && caption->IsString() && !child.FindProperty("Action")) {
+                if (auto* b = qobject_cast<QAbstractButton*>(w)) EXPECT_EQ(b->text().toStdString(), caption->AsBytes());
+                if (auto* g = qobject_cast<QGroupBox*>(w)) EXPECT_EQ(g->title(), PlainCaption(caption->AsBytes()));
+            }
+            if (child.FindProperty("TabOrder") && (w->focusPolicy() & Qt::TabFocus))
+                tabbed.emplace_back(IntOf(child, "TabOrder", 0), w);
+            ExpectAsDescribed(form, window, child);
+        }
+        std::stable_sort(tabbed.begin(), tabbed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::vector<QWidget*> expected, chain;
+        for (auto& [order, w] : tabbed) expected.push_back(w);
+        if (expected.empty()) return;
+        QWidget* at = expected.front();
+        do {
+            if (std::find(expected.begin(), expected.end(), at) != expected.end()) chain.push_back(at);
+            at = at->nextInFocusChain();
+        } while (at && at != expected.front());
+        EXPECT_EQ(chain, expected) << "the focus chain of " << node.Name;
+    }
+    void ExpectAsDescribed(TCustomForm& form, QWidget& window, const std::string& description) {
+        SCOPED_TRACE(description);
+        const TFormNode root = Description(description);
+        EXPECT_EQ(window.size(), QSize(int(IntOf(root, "ClientWidth", 0)), int(IntOf(root, "ClientHeight", 0))));
+        ExpectAsDescribed(form, window, root);
     }
 
     std::unique_ptr<TQtFormRenderer> renderer_;

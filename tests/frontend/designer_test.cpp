@@ -15,7 +15,10 @@
 #include "frontend/QtFormDesigner.h"
 #include "host/HostFormEditor.h"
 #include "host/HostIDEWindows.h"
+#include "platform/rtl/Clipbrd.h"
+#include "platform/rtl/Registry.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace qv {
@@ -144,6 +147,7 @@ TEST_F(DesignerTest, APaletteClassDroppedOnTheFormIsNamedByTheHostAndThePrefixEx
     driver_.Look = [&](TCustomForm& dialog, QWidget& window) {
         answered.push_back(dialog.Caption());
         if (dialog.Caption() == "Input Component Prefix") {
+            ExpectAsDescribed(dialog, window, "TFormInput");
             auto* edit = window.findChild<QLineEdit*>("reePrefix");
             ASSERT_NE(edit, nullptr);
             Type(*edit, "b2tn");
@@ -156,6 +160,7 @@ TEST_F(DesignerTest, APaletteClassDroppedOnTheFormIsNamedByTheHostAndThePrefixEx
             EXPECT_TRUE(Button(window, "OK")->isEnabled());
             Button(window, "OK")->click();
         } else if (dialog.Caption() == "Modify Component Name") {
+            ExpectAsDescribed(dialog, window, "TFormSuggest");
             auto* prefix = window.findChild<QLabel*>("lblPrefix");
             ASSERT_NE(prefix, nullptr);
             EXPECT_EQ(prefix->text(), "btn");
@@ -202,6 +207,31 @@ TEST_F(DesignerTest, APaletteClassDroppedOnTheFormIsNamedByTheHostAndThePrefixEx
     EXPECT_EQ(second->Parent(), form.Root());
     EXPECT_EQ(QPoint(second->Left, second->Top), onForm);
     EXPECT_EQ(palette->ChosenClass(), "") << "the choice is used up";
+}
+
+TEST_F(DesignerTest, ARightClickOpensTheDesignersMenuWithTheAddinsItems) {
+    {
+        TRegistry reg;
+        reg.OpenKey("Software\\Borland\\Delphi\\6.0\\Quorvel\\FormEnh", true);
+        reg.WriteBool("CopyCompName", true);
+    }
+    Restart();
+    THostFormEditor& form = OpenDesigner();
+    auto* button = dynamic_cast<TControl*>(form.FindByName("Button2"));
+    ASSERT_NE(button, nullptr);
+    std::vector<std::string> captions;
+    Designer().ChooseFromMenu = [&](TPopupMenu& menu, QPoint) -> TMenuItem* {
+        for (int i = 0; i < menu.Items()->Count(); ++i)
+            captions.push_back(StripHotkey(menu.Items()->Items(i)->Caption()));
+        return menu.Items()->Count() > 0 ? menu.Items()->Items(0) : nullptr;
+    };
+    // The control under the mouse is selected first, then the menu opens.
+    Mouse(QEvent::MouseButtonPress, Place(button).center(), Qt::RightButton);
+    EXPECT_EQ(form.Selection(), std::vector<TComponent*>{button});
+    ASSERT_GE(captions.size(), 3u);
+    EXPECT_EQ(captions[0], "Copy Component(s) Name(s}");
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Text DFM"), captions.end());
+    EXPECT_EQ(Clipboard().AsText(), "Button2") << "the add-in's item ran";
 }
 
 }  // namespace
