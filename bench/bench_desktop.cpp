@@ -70,7 +70,7 @@ void BM_ConfigurationRendered(benchmark::State& state) { OpenConfiguration(state
 
 QString Unit(int lines) {
     QString text = "unit Big;\n\ninterface\n\nimplementation\n\n";
-    for (int i = 0; text.count('\n') < lines; ++i)
+    for (int i = 6; i < lines; ++i)
         text += QString("procedure P%1; { a comment } begin Writeln('text', %1); end;\n").arg(i);
     return text + "end.\n";
 }
