@@ -11,8 +11,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/FormFloat.h"
@@ -174,6 +179,11 @@ private:
     std::string StringBytes;
     std::vector<TStringPiece> StringPieces;
     std::string BinaryBytes;
+    // The properties and child components read so far of the components
+    // and collection items being read, innermost last; each takes its own
+    // when it ends, in one allocation of the size it needs.
+    TFormProperties PropertyStack;
+    std::vector<TFormNode> ChildStack;
     int Depth = 0;
     // Habits seen in the file: Lazarus writes quotes doubled, long strings
     // unbroken, "TPanel[1]", blanks after "<" and closes lists on a line of
@@ -368,6 +378,35 @@ private:
         }
     }
 
+    // Decodes hexadecimal digits sixteen at a time while there are sixteen;
+    // returns the new end of out.
+    char* DecodeHexRun(char* out) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_set1_epi8('0'), a = _mm_set1_epi8('a'), caseBit = _mm_set1_epi8(0x20);
+        const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), ten = _mm_set1_epi8(10);
+        const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+        while (End - Cur >= 16) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cur));
+            // Digits and letters as their offsets from '0' and 'a'; in range
+            // when the unsigned minimum with the largest offset leaves them.
+            const __m128i digit = _mm_sub_epi8(chars, zero);
+            const __m128i letter = _mm_sub_epi8(_mm_or_si128(chars, caseBit), a);
+            const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);
+            const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, five), letter);
+            if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) break;
+            const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                                 _mm_andnot_si128(isDigit, _mm_add_epi8(letter, ten)));
+            // Each 16-bit lane holds a pair, the first digit in its low byte.
+            const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, lowBytes), 4),
+                                               _mm_srli_epi16(nibbles, 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
+            out += 8;
+            Cur += 16;
+        }
+#endif
+        return out;
+    }
+
     // "{" hexadecimal digits, blanks and line breaks "}".
     void LexBinary() {
         Tok.Kind = TTokenKind::Binary;
@@ -381,6 +420,7 @@ private:
             // Whole bytes, the bulk of the data.
             if (high < 0) {
                 const char* run = Cur;
+                out = DecodeHexRun(out);
                 while (End - Cur >= 2) {
                     uint8_t h = kChars.Hex[uint8_t(Cur[0])], l = kChars.Hex[uint8_t(Cur[1])];
                     if ((h | l) & 0xF0) break;
@@ -487,24 +527,41 @@ private:
             node.Flags |= ffChildPos;
             node.ChildPos = ReadOrderIndex();
         }
+        const size_t properties = PropertyStack.size();
         while (!IsKeyword(TKeyword::End) && !IsObjectKeyword()) {
             if (Tok.Kind == TTokenKind::EndOfFile) Expected("'end'");
-            ReadProperty(node.Properties);
+            ReadProperty();
         }
+        node.Properties = TakeFrom(PropertyStack, properties);
+        const size_t children = ChildStack.size();
         while (!IsKeyword(TKeyword::End)) {
-            if (!IsObjectKeyword()) Expected(node.Children.empty() ? "'end'" : "'end' or a child component");
-            node.Children.push_back(ReadObject());
+            if (!IsObjectKeyword()) Expected(ChildStack.size() == children ? "'end'" : "'end' or a child component");
+            ChildStack.push_back(ReadObject());
         }
+        node.Children = TakeFrom(ChildStack, children);
         Next();
         --Depth;
         return node;
     }
 
-    void ReadProperty(TFormProperties& into) {
+    // The elements of stack from index from on, taken off it.
+    template <class T>
+    static std::vector<T> TakeFrom(std::vector<T>& stack, size_t from) {
+        std::vector<T> taken;
+        taken.reserve(stack.size() - from);
+        std::move(stack.begin() + std::ptrdiff_t(from), stack.end(), std::back_inserter(taken));
+        stack.erase(stack.begin() + std::ptrdiff_t(from), stack.end());
+        return taken;
+    }
+
+    // Onto PropertyStack; its value may stack and take properties of its
+    // own (collection items) first.
+    void ReadProperty() {
         if (IsObjectKeyword()) Expected("property name or 'end'");
         std::string name = ReadDottedIdent("property name");
         ExpectSymbol('=');
-        into.emplace_back(std::move(name), ReadValue());
+        TFormValue value = ReadValue();
+        PropertyStack.emplace_back(std::move(name), std::move(value));
     }
 
     TFormValue ReadValue() {
@@ -660,10 +717,12 @@ private:
             TFormCollectionItem item;
             Next();
             if (IsSymbol('[')) item.Order = ReadOrderIndex();
+            const size_t properties = PropertyStack.size();
             while (!IsKeyword(TKeyword::End)) {
                 if (Tok.Kind == TTokenKind::EndOfFile) Expected("'end'");
-                ReadProperty(item.Properties);
+                ReadProperty();
             }
+            item.Properties = TakeFrom(PropertyStack, properties);
             Next();
             --Depth;
             items.push_back(std::move(item));
