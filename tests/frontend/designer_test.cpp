@@ -125,6 +125,42 @@ TEST_F(DesignerTest, APressSelectsAndADragMovesTheSelectionThroughTheHost) {
     EXPECT_EQ(modified, 1);
 }
 
+TEST_F(DesignerTest, DraggingAHandleResizesTheControl) {
+    THostFormEditor& form = OpenDesigner();
+    auto* button = dynamic_cast<TControl*>(form.FindByName("Button2"));
+    ASSERT_NE(button, nullptr);
+    const QRect before(button->Left, button->Top, button->Width, button->Height);
+    Mouse(QEvent::MouseButtonPress, Place(button).center());
+    Mouse(QEvent::MouseButtonRelease, Place(button).center());
+    ASSERT_EQ(Designer().Handles().size(), 8u);
+    struct TCase {
+        int Handle;
+        QPoint By;
+        QRect Expected;  // relative to the bounds before
+    };
+    // The bottom right handle grows it; the top left one moves its corner;
+    // the right middle one cannot make it narrower than one pixel.
+    const TCase cases[] = {
+        {7, QPoint(20, 10), QRect(0, 0, 20, 10)},
+        {0, QPoint(-5, -4), QRect(-5, -4, 25, 14)},
+        {4, QPoint(-400, 30), QRect(-5, -4, 1 - before.width(), 14)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Handle);
+        const QPoint from = Designer().Handles()[size_t(c.Handle)]->geometry().center();
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseMove, from + c.By / 2);
+        Mouse(QEvent::MouseMove, from + c.By);
+        Mouse(QEvent::MouseButtonRelease, from + c.By);
+        const QRect expected(before.x() + c.Expected.x(), before.y() + c.Expected.y(),
+                             before.width() + c.Expected.width(), before.height() + c.Expected.height());
+        EXPECT_EQ(QRect(button->Left, button->Top, button->Width, button->Height), expected);
+        EXPECT_EQ(renderer_->WidgetFor(button)->geometry(), expected);
+        EXPECT_TRUE(Near(HandleCentres(), Around(Place(button))));
+    }
+    EXPECT_TRUE(form.GetModified());
+}
+
 TEST_F(DesignerTest, APaletteClassDroppedOnTheFormIsNamedByTheHostAndThePrefixExpert) {
     THostFormEditor& form = OpenDesigner();
     // The palette: one page per installed package, its classes in order.
