@@ -105,6 +105,11 @@ private:
     QPoint dragStart_;
     bool pressed_ = false, dragging_ = false;
     std::vector<TMoving> moving_;
+    // The handle a resize started on (0 to 7, left to right, top to
+    // bottom), -1 for a move.
+    int resizing_ = -1;
+    QRect resizeFrom_;
+    QRect Resized(QPoint delta) const;
 };
 
 }  // namespace qv
