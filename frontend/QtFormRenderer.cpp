@@ -734,7 +734,11 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         if (!form->IsModal() && w->isVisible() != form->Visible()) w->setVisible(form->Visible());
     } else if (!dynamic_cast<TTabSheet*>(c)) {
         w->setGeometry(c->Left, c->Top, c->Width, c->Height);
-        w->setVisible(c->Visible());
+        // A designed form (drawn inside the designer, not in a window of
+        // its own) shows its invisible controls too, as the IDE's designer does.
+        TControl* top = c;
+        while (top->Parent()) top = top->Parent();
+        w->setVisible(c->Visible() || !WidgetFor(top));
     }
     w->setEnabled(c->Enabled());
     if (!c->ParentFont()) {
