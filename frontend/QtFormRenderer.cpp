@@ -783,6 +783,10 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         q->setReadOnly(edit->ReadOnly);
         if (edit->MaxLength > 0) q->setMaxLength(edit->MaxLength);
         q->setEchoMode(edit->PasswordChar ? QLineEdit::Password : QLineEdit::Normal);
+        // An edit that publishes an alignment of its own (the regular-expression edit).
+        if (const TPropInfo* align = GetPropInfo(edit, "EditAlign"))
+            q->setAlignment(GetPropText(edit, *align) == "eaRight" ? Qt::AlignRight | Qt::AlignVCenter
+                                                                   : Qt::AlignLeft | Qt::AlignVCenter);
     } else if (auto* q = qobject_cast<QComboBox*>(w)) {
         auto* combo = static_cast<TCustomComboBox*>(c);
         SetItems(q, ItemsOf(*combo->Items()));
