@@ -1,5 +1,7 @@
 #include "frontend/QtFormRenderer.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,7 +25,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QStyledItemDelegate>
+#include <QValidator>
 
+#include <algorithm>
 #include <vector>
 
 #include "frontend/QtKeys.h"
@@ -34,6 +39,7 @@
 #include "platform/vcl/RxCtrls.h"
 #include "platform/vcl/RxGIFAnm.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/streaming/TypInfo.h"
 
 namespace qv {
 namespace {
@@ -79,6 +85,12 @@ protected:
             userEvent_([f = form_] { f->ModalResult = mrCancel; });
             return;
         }
+        // A window of its own closes as the form does (its OnClose runs).
+        if (!form_->IsModal() && form_->Visible()) {
+            e->ignore();
+            userEvent_([f = form_] { f->Close(); });
+            return;
+        }
         QWidget::closeEvent(e);
     }
 
@@ -96,20 +108,158 @@ QPixmap PictureOf(const TPicture& picture) {
     return pixmap;
 }
 
-QPixmap GifFrame(const TRxGIFAnimator& gif) {
+// The animator's frame, from a movie over its picture kept with the label
+// (made again when the picture changes); the model says which frame.
+QPixmap GifFrame(const TRxGIFAnimator& gif, QLabel* label) {
+    auto* movie = label->findChild<QMovie*>(QString(), Qt::FindDirectChildrenOnly);
+    const QByteArray bytes = QByteArray::fromStdString(gif.Image().Data());
+    if (movie && movie->device()->property("qvData").toByteArray() != bytes) {
+        delete movie->device();
+        delete movie;
+        movie = nullptr;
+    }
     if (gif.Image().Empty()) return {};
-    QByteArray bytes = QByteArray::fromStdString(gif.Image().Data());
-    QBuffer buffer(&bytes);
-    QMovie movie(&buffer, "gif");
-    movie.jumpToFrame(gif.FrameIndex());
-    return movie.currentPixmap();
+    if (!movie) {
+        auto* buffer = new QBuffer(label);
+        buffer->setData(bytes);
+        buffer->setProperty("qvData", bytes);
+        buffer->open(QIODevice::ReadOnly);
+        movie = new QMovie(buffer, "gif", label);
+        movie->setCacheMode(QMovie::CacheAll);
+    }
+    if (movie->currentFrameNumber() != gif.FrameIndex()) movie->jumpToFrame(gif.FrameIndex());
+    return movie->currentPixmap();
 }
+
+// A platform colour as Qt's: system colours from the application's palette.
+QColor QtColor(TColor color) {
+    if (color == clNone || color == clDefault) return {};
+    if (color & clSystemColor) {
+        const QPalette palette = QApplication::palette();
+        switch (color & 0xFF) {
+            case 1: case 15: return palette.color(QPalette::Window);
+            case 2: case 13: return palette.color(QPalette::Highlight);
+            case 5: return palette.color(QPalette::Base);
+            case 8: return palette.color(QPalette::Text);
+            case 14: return palette.color(QPalette::HighlightedText);
+            case 16: return palette.color(QPalette::Dark);
+            case 17: return palette.color(QPalette::Disabled, QPalette::Text);
+            case 18: return palette.color(QPalette::ButtonText);
+            case 24: return palette.color(QPalette::ToolTipBase);
+            default: return palette.color(QPalette::Button);
+        }
+    }
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+bool PublishedFlag(TControl* c, const char* name, bool otherwise) {
+    return GetPropInfo(c, name) ? GetOrdProp(c, name) != 0 : otherwise;
+}
+
+// The colour a control is painted in: its own, or its parent's while
+// ParentColor is on.
+TColor EffectiveColor(TControl* c) {
+    while (c->Parent() && PublishedFlag(c, "ParentColor", false)) c = c->Parent();
+    return c->Color;
+}
+
+// The colour of its text: its own font's, else the nearest parent's with a
+// font of its own (a form's font is always its own).
+TColor EffectiveFontColor(TControl* c) {
+    while (c->Parent() && c->ParentFont()) c = c->Parent();
+    return c->Font()->Color;
+}
+
+// Lets through what the edit lets through: one typed character is judged by
+// the control (the regular-expression edit drops those that break its
+// input expression); deletions and pasted text pass, as they do there.
+class TTypedCharFilter : public QValidator {
+public:
+    TTypedCharFilter(TCustomEdit* edit, QLineEdit* widget) : QValidator(widget), edit_(edit), widget_(widget) {}
+    State validate(QString& input, int& pos) const override {
+        const QString old = widget_->text();
+        const qsizetype size = input.size();
+        // Text taken out (backspace, delete, cut) is never refused.
+        if (size < old.size() && input.left(pos) == old.left(pos) && input.right(size - pos) == old.right(size - pos))
+            return Acceptable;
+        // One character typed at pos - 1, over the selection if there was one.
+        const qsizetype head = pos - 1, tail = size - pos;
+        if (head < 0 || tail < 0 || old.size() < head + tail || input.left(head) != old.left(head) ||
+            input.right(tail) != old.right(tail))
+            return Acceptable;
+        const QChar typed = input[head];
+        if (typed.unicode() > 0xFF) return Acceptable;
+        return edit_->TakesTypedChar(char(typed.unicode())) ? Acceptable : Invalid;
+    }
+
+private:
+    TCustomEdit* edit_;
+    QLineEdit* widget_;
+};
 
 QStringList ItemsOf(const TStringList& list) {
     QStringList out;
     for (int i = 0; i < list.Count(); ++i) out << Text(list.Strings(i));
     return out;
 }
+
+// The editors of a grid's cells as the grid decides them: none where it
+// allows no editing, a drop-down list where it asks for one (filled from its
+// list for that cell), a line edit elsewhere.  What is chosen or typed goes
+// to the grid's own ChooseCell or EditCell.
+class TGridCellEditor : public QStyledItemDelegate {
+public:
+    TGridCellEditor(TAdvStringGrid* grid, std::function<void(const std::function<void()>&)> userEvent,
+                    QObject* parent)
+        : QStyledItemDelegate(parent), grid_(grid), userEvent_(std::move(userEvent)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const int col = index.column(), row = index.row();
+        if (!grid_->CanEditCell(col, row) || grid_->HasCheckBox(col, row)) return nullptr;
+        const TEditorType editor = grid_->EditorType(col, row);
+        if (editor != TEditorType::edComboList && editor != TEditorType::edComboEdit)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName("CellList");
+        combo->addItems(ItemsOf(grid_->ComboItems()));
+        combo->setEditable(editor == TEditorType::edComboEdit);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const QString now = Text(grid_->Cell(index.column(), index.row()));
+            if (combo->isEditable()) combo->setEditText(now);
+            else combo->setCurrentIndex(combo->findText(now));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo) return QStyledItemDelegate::setModelData(editor, model, index);
+        const int col = index.column(), row = index.row();
+        const std::string text = combo->currentText().toStdString();
+        if (text == grid_->Cell(col, row)) return;
+        TAdvStringGrid* grid = grid_;
+        const bool listed = !combo->isEditable() || combo->findText(combo->currentText()) >= 0;
+        userEvent_([grid, col, row, text, listed] {
+            if (listed) grid->ChooseCell(col, row, text);
+            else grid->EditCell(col, row, text);
+        });
+    }
+
+private:
+    TAdvStringGrid* grid_;
+    std::function<void(const std::function<void()>&)> userEvent_;
+};
+
+bool TakesFocus(QWidget* w) {
+    return !qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && !qobject_cast<QProgressBar*>(w) &&
+           (!qobject_cast<QFrame*>(w) || qobject_cast<QAbstractScrollArea*>(w)) && !w->isWindow() &&
+           w->focusPolicy() != Qt::NoFocus;
+}
+
 
 void SetItems(QListWidget* w, const QStringList& items) {
     QStringList now;
@@ -164,6 +314,15 @@ void SyncGrid(TStringGrid* g, QTableWidget* w) {
                                ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
                                : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             if (fixed) cell->setBackground(w->palette().button());
+            if (auto* adv = dynamic_cast<TAdvStringGrid*>(g)) {
+                if (adv->HasCheckBox(c, r)) {
+                    cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+                    cell->setCheckState(adv->GetCheckBoxState(c, r) ? Qt::Checked : Qt::Unchecked);
+                } else if (cell->data(Qt::CheckStateRole).isValid()) {
+                    cell->setData(Qt::CheckStateRole, QVariant());
+                }
+                if (!fixed && adv->Bands) cell->setBackground(QtColor(adv->RowColor(r)));
+            }
         }
     }
     if (g->Row < g->RowCount() && g->Col < g->ColCount()) w->setCurrentCell(g->Row, g->Col);
@@ -215,10 +374,17 @@ TComponent* TQtFormRenderer::ControlFor(const QWidget* widget) const {
 
 QWidget* TQtFormRenderer::Render(TCustomForm& form) {
     if (QWidget* w = WidgetFor(&form)) return w;
-    return Build(&form, nullptr);
+    QWidget* w = Build(&form, nullptr);
+    FollowTabOrder(&form);
+    return w;
 }
 
-void TQtFormRenderer::RenderInto(TWinControl& container, QWidget* host) { BuildChildren(&container, host); }
+void TQtFormRenderer::RenderInto(TWinControl& container, QWidget* host) {
+    ++building_;
+    BuildChildren(&container, host);
+    --building_;
+    for (TControl* child : container.ControlList()) ApplyColors(child);
+}
 
 void TQtFormRenderer::Release(TCustomForm& form) {
     QWidget* w = WidgetFor(&form);
@@ -244,7 +410,22 @@ void TQtFormRenderer::UserEvent(const std::function<void()>& event) {
     if (syncing_) return;
     if (Application()) Application()->Run(event);
     else event();
+    // Handlers also change what tells nobody (a list row's texts): the
+    // open windows read their model again.
+    std::vector<TControl*> shown;
+    for (auto& [c, w] : widgets_)
+        if (w->isWindow() && w->isVisible() && c->Is<TControl>())
+            shown.push_back(static_cast<TControl*>(const_cast<TComponent*>(c)));
+    for (TControl* c : shown) ApplyTree(c);
     if (AfterUserEvent) AfterUserEvent();
+}
+
+void TQtFormRenderer::ApplyTree(TControl* c) {
+    QWidget* w = WidgetFor(c);
+    if (!w) return;
+    Apply(c, w, "");
+    if (auto* parent = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : parent->ControlList()) ApplyTree(child);
 }
 
 void TQtFormRenderer::Sync(TComponent* component, const char* what) {
@@ -252,15 +433,72 @@ void TQtFormRenderer::Sync(TComponent* component, const char* what) {
         Forget(component);
         return;
     }
+    const std::string_view change(what);
     auto it = widgets_.find(component);
     if (it == widgets_.end()) {
+        // A form shown without ShowModal gets a window of its own when the
+        // front end wants one for it.
+        if (auto* form = dynamic_cast<TCustomForm*>(component);
+            form && change == "Visible" && form->Visible() && !form->Parent() && !form->IsModal() && ShowsWindowOf &&
+            ShowsWindowOf(*form)) {
+            Render(*form)->show();
+            return;
+        }
         // A control put on a rendered parent gets a widget of its own.
-        if (std::string_view(what) != "Parent" || !component->Is<TControl>()) return;
+        if (change != "Parent" || !component->Is<TControl>()) return;
         auto* c = static_cast<TControl*>(component);
-        if (QWidget* parent = c->Parent() ? WidgetFor(c->Parent()) : nullptr) Build(c, parent)->show();
+        if (QWidget* parent = c->Parent() ? WidgetFor(c->Parent()) : nullptr) {
+            Build(c, parent)->show();
+            FollowTabOrder(c);
+        }
         return;
     }
-    if (component->Is<TControl>()) Apply(static_cast<TControl*>(component), it->second, what);
+    if (!component->Is<TControl>()) return;
+    Apply(static_cast<TControl*>(component), it->second, what);
+    if (change == "Color" || change == "Font") ApplyColors(static_cast<TControl*>(component));
+    if (change == "TabOrder") FollowTabOrder(static_cast<TControl*>(component));
+}
+
+namespace {
+
+// The windowed children in the order Tab visits them: by TabOrder, those
+// without one where they were put.
+std::vector<TWinControl*> TabList(TWinControl* parent) {
+    std::vector<std::pair<int64_t, TWinControl*>> keyed;
+    for (TControl* child : parent->ControlList())
+        if (auto* w = dynamic_cast<TWinControl*>(child)) {
+            const int64_t order = GetPropInfo(w, "TabOrder") ? GetOrdProp(w, "TabOrder") : -1;
+            keyed.emplace_back(order >= 0 ? order : int64_t(keyed.size()), w);
+        }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TWinControl*> out;
+    for (auto& [order, w] : keyed) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+void TQtFormRenderer::FollowTabOrder(TControl* control) {
+    TControl* top = control;
+    while (top->Parent()) top = top->Parent();
+    QWidget* window = WidgetFor(top);
+    if (!window || !window->isWindow() || !top->Is<TWinControl>()) return;
+    // Tab goes through the controls with TabStop on, into each container
+    // after the container itself, as the form's own tab list runs.
+    std::vector<QWidget*> chain;
+    std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
+        for (TWinControl* c : TabList(parent)) {
+            QWidget* w = WidgetFor(c);
+            if (w && TakesFocus(w)) {
+                const bool stop = PublishedFlag(c, "TabStop", true);
+                w->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+                if (stop) chain.push_back(w);
+            }
+            walk(c);
+        }
+    };
+    walk(static_cast<TWinControl*>(top));
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
@@ -306,6 +544,7 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
         w = q;
     } else if (auto* edit = dynamic_cast<TCustomEdit*>(c)) {
         auto* q = new QLineEdit(parent);
+        q->setValidator(new TTypedCharFilter(edit, q));
         QObject::connect(q, &QLineEdit::textEdited, [this, edit](const QString& t) {
             UserEvent([edit, s = t.toStdString()] { edit->SetText(s); });
         });
@@ -358,15 +597,37 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
         auto* q = new QTableWidget(parent);
         q->horizontalHeader()->hide();
         q->verticalHeader()->hide();
-        QObject::connect(q, &QTableWidget::cellChanged, [this, grid, q](int r, int col) {
-            const std::string t = q->item(r, col)->text().toStdString();
-            if (grid->Cell(col, r) != t) UserEvent([grid, col, r, t] { grid->SetCell(col, r, t); });
+        auto* adv = dynamic_cast<TAdvStringGrid*>(grid);
+        if (adv)
+            q->setItemDelegate(new TGridCellEditor(adv, [this, grid, q](const std::function<void()>& e) {
+                UserEvent(e);
+                if (WidgetFor(grid) == q) Apply(grid, q, "Cells");
+            }, q));
+        // A cell's check box is clicked, text typed through the grid's own
+        // editing (which may refuse it); the cell then shows what the grid holds.
+        QObject::connect(q, &QTableWidget::cellChanged, [this, grid, adv, q](int r, int col) {
+            QTableWidgetItem* cell = q->item(r, col);
+            if (adv && adv->HasCheckBox(col, r)) {
+                if ((cell->checkState() == Qt::Checked) != adv->GetCheckBoxState(col, r))
+                    UserEvent([adv, col, r] { adv->ToggleCheckBox(col, r); });
+            } else if (const std::string t = cell->text().toStdString(); grid->Cell(col, r) != t) {
+                UserEvent([grid, adv, col, r, t] {
+                    if (adv) adv->EditCell(col, r, t);
+                    else grid->SetCell(col, r, t);
+                });
+            }
+            if (WidgetFor(grid) == q) Apply(grid, q, "Cells");
         });
-        QObject::connect(q, &QTableWidget::currentCellChanged, [this, grid](int r, int col) {
-            if (r >= 0 && col >= 0 && (r != grid->Row || col != grid->Col)) UserEvent([grid, r, col] {
+        QObject::connect(q, &QTableWidget::currentCellChanged, [this, grid, adv](int r, int col) {
+            if (r < 0 || col < 0 || (r == grid->Row && col == grid->Col)) return;
+            UserEvent([grid, adv, r, col] {
+                if (adv && r >= grid->FixedRows && col >= grid->FixedCols) {
+                    adv->MoveTo(col, r);
+                } else {
                     grid->Row = r;
                     grid->Col = col;
-                });
+                }
+            });
         });
         w = q;
     } else if (auto* hk = dynamic_cast<THotKey*>(c)) {
@@ -408,8 +669,10 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
         if (it != widgets_.end() && it->second == w) widgets_.erase(it);
     });
     c->FreeNotification(watch_);
+    ++building_;
     if (auto* wc = dynamic_cast<TWinControl*>(c)) BuildChildren(wc, w);
     Apply(c, w, "");
+    if (--building_ == 0) ApplyColors(c);
     return w;
 }
 
@@ -432,6 +695,31 @@ void TQtFormRenderer::BuildChildren(TWinControl* control, QWidget* widget) {
         if (QWidget* cw = WidgetFor(child)) cw->raise();
 }
 
+// Color and Font.Color, ParentColor and ParentFont followed up the parents:
+// a widget gets its own colour where the one it would take from its parent
+// widget differs.  Parents first, so children compare with what they show.
+void TQtFormRenderer::ApplyColors(TControl* c) {
+    QWidget* w = WidgetFor(c);
+    if (!w) return;
+    QWidget* up = w->isWindow() ? nullptr : w->parentWidget();
+    const QPalette inherited = up ? up->palette() : QApplication::palette(w);
+    QPalette own;
+    bool painted = false;
+    if (GetPropInfo(c, "Color")) {
+        const QColor back = QtColor(EffectiveColor(c));
+        if (back.isValid() && back != inherited.color(w->backgroundRole())) {
+            own.setColor(w->backgroundRole(), back);
+            painted = true;
+        }
+    }
+    const QColor text = QtColor(EffectiveFontColor(c));
+    if (text.isValid() && text != inherited.color(w->foregroundRole())) own.setColor(w->foregroundRole(), text);
+    w->setPalette(own);
+    w->setAutoFillBackground(painted && !qobject_cast<QAbstractButton*>(w));
+    if (auto* parent = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : parent->ControlList()) ApplyColors(child);
+}
+
 void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
     (void)what;
     const bool wasSyncing = syncing_;
@@ -443,6 +731,7 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         const int cw = form->ClientWidth > 0 ? form->ClientWidth : form->Width;
         const int ch = form->ClientHeight > 0 ? form->ClientHeight : form->Height;
         if (cw > 0 && ch > 0) w->resize(cw, ch);
+        if (!form->IsModal() && w->isVisible() != form->Visible()) w->setVisible(form->Visible());
     } else if (!dynamic_cast<TTabSheet*>(c)) {
         w->setGeometry(c->Left, c->Top, c->Width, c->Height);
         w->setVisible(c->Visible());
@@ -536,7 +825,7 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
             q->setScaledContents(img->Stretch);
             if (img->Center) q->setAlignment(Qt::AlignCenter);
         } else if (auto* gif = dynamic_cast<TRxGIFAnimator*>(c)) {
-            q->setPixmap(GifFrame(*gif));
+            q->setPixmap(GifFrame(*gif, q));
             q->setScaledContents(gif->Stretch());
         } else {
             auto* label = static_cast<TCustomLabel*>(c);

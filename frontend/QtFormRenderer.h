@@ -36,6 +36,9 @@ public:
     // Called after every user event handed to the platform (the modal loop
     // checks the form's result there).
     std::function<void()> AfterUserEvent;
+    // Which forms shown without ShowModal (the correction window) get a
+    // window of their own; none while unset.
+    std::function<bool(TCustomForm&)> ShowsWindowOf;
 
     // What the UI observer calls: brings the control's widget up to date.
     void Sync(TComponent* component, const char* what);
@@ -45,6 +48,11 @@ private:
     QWidget* Build(TControl* control, QWidget* parent);
     void BuildChildren(TWinControl* control, QWidget* widget);
     void Apply(TControl* control, QWidget* widget, const char* what);
+    void ApplyColors(TControl* control);
+    // Applies the model to the control's widget and those of its children.
+    void ApplyTree(TControl* control);
+    // Puts the window's widgets in the focus chain the form's tab order gives.
+    void FollowTabOrder(TControl* control);
     void Forget(TComponent* component);
     void UserEvent(const std::function<void()>& event);
 
@@ -53,6 +61,7 @@ private:
     // Ends the widgets' ties to this renderer when it goes.
     QObject guard_;
     bool syncing_ = false;
+    int building_ = 0;
 };
 
 }  // namespace qv

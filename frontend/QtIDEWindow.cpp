@@ -2,32 +2,35 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "frontend/QtCodeEditor.h"
+#include "frontend/QtFormDesigner.h"
 #include "frontend/QtKeys.h"
 #include "frontend/QtPropertyEditor.h"
-#include "frontend/QtPascalHighlighter.h"
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostFormEditor.h"
 #include "host/HostIDEWindows.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 
 namespace qv {
 namespace {
 
-std::string Replace(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+// A menu item's image: from its parent's submenu images, else the menu's.
+QIcon MenuIcon(TMenuItem* item) {
+    TCustomImageList* images = item->Parent() ? item->Parent()->SubMenuImages : nullptr;
+    if (!images && item->GetParentMenu()) images = item->GetParentMenu()->Images;
+    const int index = item->ImageIndex();
+    if (!images || index < 0 || index >= images->Count()) return {};
+    QPixmap pixmap;
+    pixmap.loadFromData(QByteArray::fromStdString(images->ImageData(index)));
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
 }  // namespace
@@ -42,23 +45,13 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     projects_->setObjectName("ProjectManager");
     projects_->setHeaderLabel("Project Manager");
 
-    editor_ = new QPlainTextEdit;
-    editor_->setObjectName("CodeEditor");
-    editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono("Monospace");
-    mono.setStyleHint(QFont::TypeWriter);
-    editor_->setFont(mono);
-    new TQtPascalHighlighter(editor_->document());
-    connect(editor_, &QPlainTextEdit::textChanged, [this] { EditorTextChanged(); });
+    editor_ = new TQtCodeEditor(host_);
+    editor_->OnHostChanged = [this] { Refresh(); };
 
-    auto* scroll = new QScrollArea;
-    designer_ = new QWidget;
-    designer_->setObjectName("FormDesigner");
-    designer_->resize(800, 600);
-    scroll->setWidget(designer_);
+    designer_ = new TQtFormDesigner(host_, renderer_);
     views_ = new QStackedWidget;
     views_->addWidget(editor_);
-    views_->addWidget(scroll);
+    views_->addWidget(designer_);
 
     inspector_ = new TQtPropertyEditor;
 
@@ -69,6 +62,12 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     split->setSizes({200, 650, 250});
     setCentralWidget(split);
 
+    // The add-in's modeless windows (the correction window) get windows of
+    // their own; the IDE's own forms are shown by this window.
+    renderer_.ShowsWindowOf = [this](TCustomForm& form) {
+        THostIDE* h = host_();
+        return h && form.Owner() == &h->App() && &form != h->AppBuilder();
+    };
     RebuildMenu();
     qApp->installEventFilter(this);
     poll_ = new QTimer(this);
@@ -80,7 +79,12 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     Refresh();
 }
 
-TQtIDEWindow::~TQtIDEWindow() { qApp->removeEventFilter(this); }
+TQtIDEWindow::~TQtIDEWindow() {
+    qApp->removeEventFilter(this);
+    renderer_.ShowsWindowOf = nullptr;
+}
+
+QWidget* TQtIDEWindow::FormDesigner() const { return designer_; }
 
 void TQtIDEWindow::RebuildMenu() {
     menuBar()->clear();
@@ -91,8 +95,13 @@ void TQtIDEWindow::RebuildMenu() {
         TMenuItem* top = root->Items(i);
         if (!top->Visible()) continue;
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(top->Caption()));
-        connect(menu, &QMenu::aboutToShow, [this] {
-            if (THostIDE* h = host_()) h->App().DoIdle();
+        // Opening a menu clicks its item first, as the IDE's menus do (the
+        // Quorvel menu puts its commands' shortcuts back then).
+        connect(menu, &QMenu::aboutToShow, [this, top] {
+            THostIDE* h = host_();
+            if (!h) return;
+            h->App().Run([top] { top->Click(); });
+            h->App().DoIdle();
         });
         menu->setObjectName(PlainCaption(top->Caption()));
         FillMenu(menu, top);
@@ -120,6 +129,7 @@ void TQtIDEWindow::FillMenu(QMenu* menu, TMenuItem* item) {
         }
         QAction* action = menu->addAction(caption);
         action->setObjectName(PlainCaption(child->Caption()));
+        action->setIcon(MenuIcon(child));
         action->setEnabled(child->Enabled());
         action->setCheckable(child->Checked());
         action->setChecked(child->Checked());
@@ -150,10 +160,6 @@ void TQtIDEWindow::RunMenuItem(TMenuItem* item) {
 }
 
 bool TQtIDEWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->property("qvDesigner").toBool()) {
-        DesignerClicked(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)->position().toPoint());
-        return true;
-    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     THostIDE* host = host_();
@@ -191,107 +197,18 @@ void TQtIDEWindow::Refresh() {
     // The designer when a form is in front, else the editor.
     THostFormEditor* form = host->Windows().FormInFront();
     if (form && form->Root()) {
-        if (designed_.Target() != form->Root()) ShowDesignedForm(form->Root());
+        designer_->Show(form);
         views_->setCurrentIndex(1);
-        if (!form->Selection().empty() && inspector_->Inspected() != form->Selection().front())
-            inspector_->Inspect(form->Selection().front());
-        else if (!inspector_->Inspected())
-            inspector_->Inspect(form->Root());
+        TComponent* inspected = form->Selection().empty() ? form->Root() : form->Selection().front();
+        if (inspector_->Inspected() != inspected) inspector_->Inspect(inspected);
         return;
     }
+    designer_->Show(nullptr);
     views_->setCurrentIndex(0);
     Intf<IOTAEditorServices> editors = Supports<IOTAEditorServices>(BorlandIDEServices);
     Intf<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
     auto* hostView = view ? dynamic_cast<THostEditView*>(view.get()) : nullptr;
-    ShowBuffer(hostView && hostView->Editor() ? &hostView->Editor()->Buffer() : nullptr);
-}
-
-void TQtIDEWindow::ShowBuffer(EditBuffer* buffer) {
-    if (buffer == buffer_ && (!buffer || buffer->ChangeCount() == bufferChange_)) return;
-    buffer_ = buffer;
-    loading_ = true;
-    if (!buffer) {
-        editor_->clear();
-    } else {
-        const std::string text = buffer->Text();
-        bufferCrLf_ = text.find("\r\n") != std::string::npos;
-        const QString shown = QString::fromStdString(Replace(text, "\r\n", "\n"));
-        if (editor_->toPlainText() != shown) {
-            const int position = editor_->textCursor().position();
-            editor_->setPlainText(shown);
-            QTextCursor cursor = editor_->textCursor();
-            cursor.setPosition(std::min(position, int(shown.size())));
-            editor_->setTextCursor(cursor);
-        }
-        bufferChange_ = buffer->ChangeCount();
-    }
-    loading_ = false;
-}
-
-void TQtIDEWindow::EditorTextChanged() {
-    if (loading_ || !buffer_ || buffer_->WriterOpen()) return;
-    std::string now = editor_->toPlainText().toStdString();
-    if (bufferCrLf_) now = Replace(now, "\n", "\r\n");
-    const std::string old = buffer_->Text();
-    // One replacement: what lies between the common start and end.
-    size_t head = 0;
-    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
-    size_t tail = 0;
-    while (tail < old.size() - head && tail < now.size() - head &&
-           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
-    EditBufferWriter writer = buffer_->CreateUndoableWriter();
-    writer.CopyTo(head);
-    writer.DeleteTo(old.size() - tail);
-    writer.Insert(std::string_view(now).substr(head, now.size() - tail - head));
-    writer.Commit();
-    bufferChange_ = buffer_->ChangeCount();
-}
-
-void TQtIDEWindow::ShowDesignedForm(TComponent* root) {
-    delete designedHost_;
-    designedHost_ = nullptr;
-    designed_.Watch(root);
-    inspector_->Inspect(root);
-    auto* form = dynamic_cast<TWinControl*>(root);
-    if (!form) return;
-    auto* frame = new QFrame(designer_);
-    frame->setObjectName("DesignedForm");
-    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    auto* title = new QLabel(QString::fromStdString(form->Caption()), frame);
-    title->setObjectName("DesignedFormCaption");
-    title->setStyleSheet("background: #0a246a; color: white; font-weight: bold; padding-left: 4px");
-    title->setGeometry(0, 0, std::max(form->Width, 200), 20);
-    auto* client = new QWidget(frame);
-    client->setObjectName("DesignedFormClient");
-    auto* customForm = dynamic_cast<TCustomForm*>(root);
-    const int cw = customForm && customForm->ClientWidth > 0 ? customForm->ClientWidth : form->Width;
-    const int ch = customForm && customForm->ClientHeight > 0 ? customForm->ClientHeight : form->Height;
-    client->setGeometry(0, 20, cw, ch);
-    frame->setGeometry(8, 8, cw, ch + 20);
-    renderer_.RenderInto(*form, client);
-    // The designer takes the clicks: designed controls do not run.
-    for (QWidget* w : client->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    client->installEventFilter(this);
-    designer_->resize(std::max(cw + 16, 400), ch + 36);
-    client->setProperty("qvDesigner", true);
-    frame->show();
-    designedHost_ = frame;
-}
-
-void TQtIDEWindow::DesignerClicked(QWidget* client, QPoint at) {
-    THostIDE* host = host_();
-    THostFormEditor* form = host ? host->Windows().FormInFront() : nullptr;
-    if (!form) return;
-    TComponent* picked = form->Root();
-    for (QWidget* w = client->childAt(at); w && w != client; w = w->parentWidget())
-        if (TComponent* c = renderer_.ControlFor(w)) {
-            picked = c;
-            break;
-        }
-    if (picked != form->Root()) form->SetSelection({picked});
-    else form->SetSelection({});
-    inspector_->Inspect(picked);
+    editor_->ShowView(hostView);
 }
 
 }  // namespace qv

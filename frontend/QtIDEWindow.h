@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "frontend/QtCodeEditor.h"
 #include "frontend/QtFormRenderer.h"
 
-class QPlainTextEdit;
 class QTreeWidget;
 class QStackedWidget;
 class QMenu;
@@ -19,8 +19,8 @@ class QTimer;
 namespace qv {
 
 class THostIDE;
-class EditBuffer;
 class TQtPropertyEditor;
+class TQtFormDesigner;
 
 class TQtIDEWindow : public QMainWindow {
 public:
@@ -34,8 +34,10 @@ public:
     // designed form).
     void Refresh();
 
-    QPlainTextEdit* CodeEditor() const { return editor_; }
-    QWidget* FormDesigner() const { return designer_; }
+    TQtCodeEditor* CodeEditor() const { return editor_; }
+    // Where the designed form's controls are drawn.
+    QWidget* FormDesigner() const;
+    TQtFormDesigner* Designer() const { return designer_; }
     TQtPropertyEditor* ObjectInspector() const { return inspector_; }
     QTreeWidget* ProjectTree() const { return projects_; }
 
@@ -45,25 +47,15 @@ protected:
 private:
     void FillMenu(QMenu* menu, class TMenuItem* item);
     void RunMenuItem(class TMenuItem* item);
-    void ShowBuffer(EditBuffer* buffer);
-    void EditorTextChanged();
-    void ShowDesignedForm(TComponent* root);
-    void DesignerClicked(QWidget* client, QPoint at);
 
     std::function<THostIDE*()> host_;
     TQtFormRenderer& renderer_;
     QTreeWidget* projects_;
-    QPlainTextEdit* editor_;
+    TQtCodeEditor* editor_;
     QStackedWidget* views_;
-    QWidget* designer_;
-    QWidget* designedHost_ = nullptr;
+    TQtFormDesigner* designer_;
     TQtPropertyEditor* inspector_;
     QTimer* poll_;
-    EditBuffer* buffer_ = nullptr;
-    uint64_t bufferChange_ = 0;
-    bool bufferCrLf_ = false;
-    bool loading_ = false;
-    TFreeWatch designed_;
 };
 
 }  // namespace qv

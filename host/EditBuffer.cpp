@@ -27,16 +27,15 @@ void EditBufferWriter::Commit() {
     buffer_ = nullptr;
 }
 
-void EditBufferWriter::CheckForward(size_t pos, const char* operation) const {
+void EditBufferWriter::FailForward(size_t pos, const char* operation) const {
     if (buffer_ == nullptr)
         throw EEditBufferError(std::string("Edit writer ") + operation + ": the writer is already finished");
     if (pos < originalPos_)
         throw EEditBufferError(std::string("Edit writer ") + operation + ": position " + std::to_string(pos) +
                                " lies before the writer's position " + std::to_string(originalPos_) +
                                "; positions must not go backwards");
-    if (pos > originalSize_)
-        throw EEditBufferError(std::string("Edit writer ") + operation + ": position " + std::to_string(pos) +
-                               " lies beyond the end of the text (" + std::to_string(originalSize_) + " bytes)");
+    throw EEditBufferError(std::string("Edit writer ") + operation + ": position " + std::to_string(pos) +
+                           " lies beyond the end of the text (" + std::to_string(originalSize_) + " bytes)");
 }
 
 void EditBufferWriter::CopyTo(size_t pos) {
@@ -113,8 +112,9 @@ void EditBuffer::MoveGapTo(size_t offset) {
     }
 }
 
-void EditBuffer::EnsureGap(size_t needed) {
-    if (GapLength() >= needed) return;
+void EditBuffer::EnsureRoom(size_t deleteCount, size_t insertCount) {
+    if (GapLength() + deleteCount >= insertCount) return;
+    const size_t needed = insertCount - deleteCount;
     const size_t size = Size();
     const size_t capacity = std::max(size + needed + 64, 2 * (size + needed));
     std::vector<char> grown(capacity);
@@ -126,14 +126,23 @@ void EditBuffer::EnsureGap(size_t needed) {
 }
 
 void EditBuffer::Replace(size_t offset, size_t deleteCount, std::string_view insert) {
-    const size_t windowStart = offset > 0 ? offset - 1 : 0;
-    const size_t endsBefore = CountLineEnds(windowStart, offset + deleteCount);
+    EnsureRoom(deleteCount, insert.size());
     MoveGapTo(offset);
+    ApplyAtGap(deleteCount, insert);
+}
+
+void EditBuffer::ApplyAtGap(size_t deleteCount, std::string_view insert) {
+    // The line ends that change lie among the byte before the gap, the
+    // deleted or inserted bytes, and (for a CR at their end) the byte after.
+    const size_t offset = gapStart_;
+    const int before = offset > 0 ? static_cast<unsigned char>(buffer_[offset - 1]) : -1;
+    const size_t afterAt = gapEnd_ + deleteCount;
+    const int after = afterAt < buffer_.size() ? static_cast<unsigned char>(buffer_[afterAt]) : -1;
+    const size_t lost = LineEndsAround(before, buffer_.data() + gapEnd_, deleteCount, after);
     gapEnd_ += deleteCount;
-    EnsureGap(insert.size());
     if (!insert.empty()) std::memcpy(buffer_.data() + gapStart_, insert.data(), insert.size());
     gapStart_ += insert.size();
-    lineEndCount_ = lineEndCount_ - endsBefore + CountLineEnds(windowStart, offset + insert.size());
+    lineEndCount_ = lineEndCount_ + LineEndsAround(before, insert.data(), insert.size(), after) - lost;
     InvalidateLinesFrom(offset);
     ++changeCount_;
 }
@@ -154,14 +163,14 @@ EditBufferWriter EditBuffer::CreateUndoableWriter() {
     return EditBufferWriter(*this);
 }
 
-template <class Fill>
-void EditBuffer::ByteStore::Append(size_t count, Fill fill) {
+void EditBuffer::ByteStore::Append(const char* bytes, size_t count) {
     size_t done = 0;
     while (done < count) {
         const size_t inChunk = size_ % kChunk;
-        if (inChunk == 0 && size_ / kChunk == chunks_.size()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+        if (inChunk == 0 && size_ / kChunk == chunks_.size())
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
         const size_t n = std::min(count - done, kChunk - inChunk);
-        fill(chunks_[size_ / kChunk].get() + inChunk, done, n);
+        std::memcpy(chunks_[size_ / kChunk].get() + inChunk, bytes + done, n);
         size_ += n;
         done += n;
     }
@@ -202,27 +211,37 @@ void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_vi
     }
     if (!pending_) {
         // The first change of a new step drops whatever could be redone.
-        changes_.resize(changeTop_);
-        store_.Truncate(storeTop_);
+        if (changeTop_ < changes_.size()) changes_.resize(changeTop_);
+        if (storeTop_ < store_.Size()) store_.Truncate(storeTop_);
         stepCount_ = undoTop_;
         if (savedTop_ != kNoSavedState && savedTop_ > undoTop_) savedTop_ = kNoSavedState;
     }
-    store_.Append(deleteCount, [&](char* dest, size_t done, size_t n) { Read(offset + done, n, dest); });
-    store_.Append(insert.size(), [&](char* dest, size_t done, size_t n) { std::memcpy(dest, insert.data() + done, n); });
-    // A change right where the step's last deletion took bytes away joins
-    // it: the store holds its deleted bytes after that one's, then its
-    // inserted ones.
-    Change* last = pending_ ? &changes_.back() : nullptr;
-    if (last != nullptr && last->Inserted == 0 && last->Offset == offset && last->Deleted + deleteCount <= kMaxPiece) {
-        last->Deleted = uint32_t(last->Deleted + deleteCount);
-        last->Inserted = uint32_t(insert.size());
-    } else {
-        changes_.push_back(Change{offset, pending_ ? 0u : 1u, uint32_t(deleteCount), uint32_t(insert.size())});
+    // Everything that allocates comes first, so that a failure leaves the
+    // text and its history as they were.
+    EnsureRoom(deleteCount, insert.size());
+    MoveGapTo(offset);
+    try {
+        store_.Append(buffer_.data() + gapEnd_, deleteCount);
+        store_.Append(insert.data(), insert.size());
+        // A change right where the step's last deletion took bytes away
+        // joins it: the store holds its deleted bytes after that one's,
+        // then its inserted ones.
+        Change* last = pending_ ? &changes_.back() : nullptr;
+        if (last != nullptr && last->Inserted == 0 && last->Offset == offset &&
+            last->Deleted + deleteCount <= kMaxPiece) {
+            last->Deleted = uint32_t(last->Deleted + deleteCount);
+            last->Inserted = uint32_t(insert.size());
+        } else {
+            changes_.push_back(Change{offset, pending_ ? 0u : 1u, uint32_t(deleteCount), uint32_t(insert.size())});
+        }
+    } catch (...) {
+        store_.Truncate(storeTop_);
+        throw;
     }
     pending_ = true;
     changeTop_ = changes_.size();
     storeTop_ = store_.Size();
-    Replace(offset, deleteCount, insert);
+    ApplyAtGap(deleteCount, insert);
 }
 
 void EditBuffer::FinishWriter() {
@@ -265,40 +284,68 @@ bool EditBuffer::IsLineEndAt(size_t offset) const {
     return c == '\r' && (offset + 1 >= Size() || At(offset + 1) != '\n');
 }
 
-size_t EditBuffer::CountLineEnds(size_t from, size_t to) const {
-    to = std::min(to, Size());
-    if (from >= to) return 0;
-    // The bytes lie in at most two runs, before and after the gap; a CR that
-    // ends a run asks the byte after it, which may lie across the gap.
+namespace {
+
+// Whether any of the eight bytes of Word is a LF or a CR.
+bool HasLineEndByte(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const uint64_t lf = word ^ (kOnes * '\n');
+    const uint64_t cr = word ^ (kOnes * '\r');
+    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+}
+
+}  // namespace
+
+size_t EditBuffer::LineEndsAround(int before, const char* run, size_t length, int after) {
     size_t count = 0;
-    if (from < gapStart_) {
-        const size_t end = std::min(to, gapStart_);
-        count += CountLineEndsIn(buffer_.data() + from, end - from, false);
-        if (At(end - 1) == '\r' && (end >= Size() || At(end) != '\n')) ++count;
-        from = end;
-    }
-    if (from < to) {
-        count += CountLineEndsIn(buffer_.data() + GapLength() + from, to - from, false);
-        if (At(to - 1) == '\r' && (to >= Size() || At(to) != '\n')) ++count;
+    const int first = length > 0 ? static_cast<unsigned char>(run[0]) : after;
+    if (before == '\n' || (before == '\r' && first != '\n')) ++count;
+    if (length > 0) {
+        count += CountLineEndsIn(run, length, false);
+        if (run[length - 1] == '\r' && after != '\n') ++count;
     }
     return count;
 }
 
 size_t EditBuffer::CountLineEndsIn(const char* bytes, size_t length, bool lastCrEnds) {
     if (length == 0) return 0;
-    // Branch-free, so that the compiler can take many bytes at a time.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t last = length - 1;  // the one byte with no byte after it here
+    if (length >= 8 && length <= 64) {
+        // Short runs, as most single edits are, seldom hold a line end:
+        // look for one eight bytes at a time (the last word overlapping).
+        bool any = false;
+        for (size_t at = 0; at < length && !any; at += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + std::min(at, length - 8), 8);
+            any = HasLineEndByte(word);
+        }
+        if (!any) return 0;
+    }
     size_t count = 0;
-    for (size_t i = 0; i + 1 < length; ++i)
-        count += size_t(bytes[i] == '\n') | (size_t(bytes[i] == '\r') & size_t(bytes[i + 1] != '\n'));
-    const char last = bytes[length - 1];
-    return count + (last == '\n' || (lastCrEnds && last == '\r') ? 1 : 0);
+    size_t i = 0;
+#if defined(__GNUC__)
+    // Sixteen bytes at a time, each against the byte after it; the lanes
+    // count to at most 255 before they are summed.
+    using Bytes16 = unsigned char __attribute__((vector_size(16)));
+    while (i + 16 <= last) {
+        Bytes16 lanes = {};
+        for (size_t blocks = std::min<size_t>((last - i) / 16, 255); blocks > 0; --blocks, i += 16) {
+            Bytes16 here, next;
+            std::memcpy(&here, p + i, 16);
+            std::memcpy(&next, p + i + 1, 16);
+            lanes -= reinterpret_cast<Bytes16>((here == '\n') | ((here == '\r') & (next != '\n')));
+        }
+        for (int k = 0; k < 16; ++k) count += lanes[k];
+    }
+#endif
+    for (; i < last; ++i)
+        if (p[i] <= '\r') count += size_t(p[i] == '\n') | (size_t(p[i] == '\r') & size_t(p[i + 1] != '\n'));
+    return count + (p[last] == '\n' || (lastCrEnds && p[last] == '\r') ? 1 : 0);
 }
 
-void EditBuffer::InvalidateLinesFrom(size_t offset) {
-    // A change at Offset can alter whether the byte before it ends a line (a
-    // CR that gains or loses its LF); line ends before that stay valid.
-    const size_t keepBefore = offset > 0 ? offset - 1 : 0;
-    if (scanned_ > keepBefore) scanned_ = keepBefore;
+void EditBuffer::DropLinesFrom(size_t keepBefore) {
+    scanned_ = keepBefore;
     auto firstStale = std::upper_bound(lineStarts_.begin() + 1, lineStarts_.end(), scanned_);
     lineStarts_.erase(firstStale, lineStarts_.end());
 }

@@ -73,7 +73,11 @@ public:
 private:
     friend class EditBuffer;
     explicit EditBufferWriter(EditBuffer& buffer);
-    void CheckForward(size_t pos, const char* operation) const;
+    void CheckForward(size_t pos, const char* operation) const {
+        if (buffer_ == nullptr || pos < originalPos_ || pos > originalSize_) [[unlikely]]
+            FailForward(pos, operation);
+    }
+    [[noreturn]] void FailForward(size_t pos, const char* operation) const;
 
     EditBuffer* buffer_;
     size_t originalPos_ = 0;   // offset in the text at creation
@@ -155,9 +159,7 @@ private:
     class ByteStore {
     public:
         size_t Size() const { return size_; }
-        // Appends Count bytes written by Fill(dest, done, n) piece by piece.
-        template <class Fill>
-        void Append(size_t count, Fill fill);
+        void Append(const char* bytes, size_t count);
         void Truncate(size_t size);
         void Clear() { Truncate(0); }
         // The bytes [Pos, Pos + Count): straight from a chunk, or gathered
@@ -171,20 +173,35 @@ private:
     };
     size_t GapLength() const { return gapEnd_ - gapStart_; }
     void MoveGapTo(size_t offset);
-    void EnsureGap(size_t needed);
+    // Makes room for a change that deletes DeleteCount bytes and inserts
+    // InsertCount, before the text changes (the one step that allocates).
+    void EnsureRoom(size_t deleteCount, size_t insertCount);
     // The primitive edit every change goes through.
     void Replace(size_t offset, size_t deleteCount, std::string_view insert);
+    // Replace's second half, once the room is made and the gap stands at
+    // Offset: allocates nothing, so it cannot fail.
+    void ApplyAtGap(size_t deleteCount, std::string_view insert);
     // A writer's change: recorded in the open step, then applied.
     void WriterReplace(size_t offset, size_t deleteCount, std::string_view insert);
     void FinishWriter();
     void CheckNoWriter(const char* operation) const;
 
     bool IsLineEndAt(size_t offset) const;
-    size_t CountLineEnds(size_t from, size_t to) const;
+    // Line ends among Before (the byte before the run, -1 when the run starts
+    // the text) and the Length bytes of Run, which After follows (-1 when
+    // the run ends the text).
+    static size_t LineEndsAround(int before, const char* run, size_t length, int after);
     // Line ends in Length contiguous bytes; a CR at their end counts when
     // LastCrEnds (the text ends there), and is left to the caller otherwise.
     static size_t CountLineEndsIn(const char* bytes, size_t length, bool lastCrEnds);
-    void InvalidateLinesFrom(size_t offset);
+    void InvalidateLinesFrom(size_t offset) {
+        // A change at Offset can alter whether the byte before it ends a
+        // line (a CR that gains or loses its LF); line ends before that stay
+        // valid.
+        const size_t keepBefore = offset > 0 ? offset - 1 : 0;
+        if (scanned_ > keepBefore) DropLinesFrom(keepBefore);
+    }
+    void DropLinesFrom(size_t keepBefore);
     // Extends the line index until it covers Offset (or the text's end).
     void ScanLinesTo(size_t offset) const;
     void ScanLinesToLine(int line) const;

@@ -109,6 +109,13 @@ public:
     // (three controls at least).  False when nothing moved; a move is
     // reported as a change of the form.
     bool AlignSelection(THostAlign command);
+    // Moves the controls by (dx, dy), as a drag in the designer does; the
+    // form itself and components that are no controls of the form stay.
+    // One change of the form is reported; false when nothing moved.
+    bool MoveControls(const std::vector<TControl*>& controls, int dx, int dy);
+    // Gives the control new bounds, as resizing it in the designer does;
+    // one change reported; false when nothing changed.
+    bool PlaceControl(TControl* control, int left, int top, int width, int height);
 
     // The designer's context menu.  Like the IDE's it has no name, and it
     // is filled anew with the IDE's items each time it pops up.

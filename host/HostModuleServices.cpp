@@ -83,6 +83,7 @@ void THostModuleServices::NewEditWindowExecute(TObject*) {
 
 THostModuleServices::~THostModuleServices() {
     for (auto& module : modules_) module->Detach();
+    byName_.clear();
     modules_.clear();
     current_.reset();
     windows_.clear();
@@ -102,9 +103,29 @@ THostModule* THostModuleServices::Module(int index) const {
 THostModule* THostModuleServices::FindHostModule(const std::string& fileName) const {
     if (fileName.empty()) return nullptr;
     const std::string full = FullFileName(fileName);
+    const auto [first, last] = byName_.equal_range(LowerCase(full));
+    THostModule* found = nullptr;
+    int matches = 0;
+    for (auto it = first; it != last; ++it) {
+        if (it->second->GetFileName() == full) return it->second;
+        found = it->second;
+        ++matches;
+    }
+    if (matches < 2) return found;
+    std::vector<std::string> names;
     for (auto& module : modules_)
-        if (SameText(module->GetFileName(), full)) return module.get();
-    return nullptr;
+        if (SameText(module->GetFileName(), full)) names.push_back(module->GetFileName());
+    throw Exception("The file name " + full + " matches two open modules, " + names.at(0) + " and " + names.at(1));
+}
+
+void THostModuleServices::ModuleRenamed(THostModule* module, const std::string& oldName) {
+    const auto [first, last] = byName_.equal_range(LowerCase(oldName));
+    for (auto it = first; it != last; ++it)
+        if (it->second == module) {
+            byName_.erase(it);
+            byName_.emplace(LowerCase(module->GetFileName()), module);
+            return;
+        }
 }
 
 Intf<IOTAModule> THostModuleServices::FindModule(const std::string& fileName) {
@@ -161,7 +182,10 @@ Intf<IOTAModule> THostModuleServices::OpenSourceFile(const std::string& fileName
     return Intf<IOTAModule>(OpenUnit(full));
 }
 
-void THostModuleServices::AddModule(const Intf<THostModule>& module) { modules_.push_back(module); }
+void THostModuleServices::AddModule(const Intf<THostModule>& module) {
+    modules_.push_back(module);
+    byName_.emplace(LowerCase(module->GetFileName()), module.get());
+}
 
 void THostModuleServices::ShowEditorOf(THostModule* module) {
     if (THostSourceEditor* source = module->SourceEditor()) {
@@ -225,6 +249,12 @@ void THostModuleServices::RemoveModule(THostModule* module) {
     if (it == modules_.end()) return;
     Intf<THostModule> keep = *it;
     modules_.erase(it);
+    const auto [first, last] = byName_.equal_range(LowerCase(module->GetFileName()));
+    for (auto named = first; named != last; ++named)
+        if (named->second == module) {
+            byName_.erase(named);
+            break;
+        }
     if (current_.get() == module) current_ = modules_.empty() ? nullptr : modules_.back();
     keep->Detach();
     if (current_) ShowEditorOf(current_.get());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/HostModules.h"
@@ -42,7 +43,12 @@ public:
     // source, an include file, as the text it is.  The open module when
     // the file is open already.
     Intf<IOTAModule> OpenSourceFile(const std::string& fileName);
+    // The open module of FILE (made a full path): the one of exactly that
+    // name, else the one whose name differs only in letter case.  Two of
+    // those and none exact: an error naming both.
     THostModule* FindHostModule(const std::string& fileName) const;
+    // A module took a new file name: it is found by that name from now on.
+    void ModuleRenamed(THostModule* module, const std::string& oldName);
     THostModule* Module(int index) const;
     // Closing: the IDE notifiers hear "closing" (and may cancel), then the
     // module goes.  A project group closes its projects first.
@@ -89,7 +95,9 @@ private:
     bool AutoSaveDesktop();
 
     THostIDE& host_;
-    std::vector<Intf<THostModule>> modules_;
+    std::vector<Intf<THostModule>> modules_;  // in the order they opened
+    // The open modules by their file names in lower case.
+    std::unordered_multimap<std::string, THostModule*> byName_;
     Intf<THostModule> current_;
     std::vector<Intf<THostEditWindow>> windows_;
     int opening_ = 0;  // nesting of OpenModule calls

@@ -14,13 +14,6 @@ namespace {
 // Units with a form file open it in the host's designer unless another
 // factory is set.
 TFormEditorFactory gFormEditorFactory = &MakeHostFormEditor;
-
-std::string BaseName(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 }  // namespace
 
 void SetFormEditorFactory(TFormEditorFactory factory) { gFormEditorFactory = factory; }
@@ -50,8 +43,9 @@ std::vector<Intf<IOTAModuleNotifier>> THostModule::Notifiers() const {
 
 void THostModule::SetFileName(const std::string& fileName) {
     if (fileName == fileName_) return;
-    const std::string oldFolderless = BaseName(fileName_);
+    const std::string oldName = fileName_;
     fileName_ = fileName;
+    if (services_) services_->ModuleRenamed(this, oldName);
     // The unit's files follow the new name: Unit1.pas/.dfm -> Unit2.pas/.dfm.
     for (auto& editor : editors_) {
         auto file = Supports<IHostFileEditor>(editor);

@@ -54,6 +54,8 @@ public:
     int WindowGeneration() const { return windowGeneration_; }
 
     void WndProc(TMessage& message) override;
+    // The filter's verdict on a typed character (what WM_CHAR goes by).
+    bool TakesTypedChar(char typed) const override { return Accepts(typed); }
 
 private:
     bool Accepts(char typed) const;

@@ -47,12 +47,12 @@ int ObjectIndex(void* object) { return int(reinterpret_cast<intptr_t>(object)); 
 
 // Asks again, with the rejected answer as proposal, while a component of the
 // form already bears the answer; "" once the user cancels.
-std::string AskForFreeName(const Intf<IOTAFormEditor>& formEditor, const std::string& prefix,
+std::string AskForFreeName(TNewNameDialog& dialog, const Intf<IOTAFormEditor>& formEditor, const std::string& prefix,
                            const std::string& oldName, std::string answer, const char* takenMessage) {
     const std::string fileName = formEditor->GetFileName();
     while (!answer.empty() && formEditor->FindComponent(answer)) {
         Application()->MessageBox(takenMessage, "Error", MB_OK);
-        answer = AskForNewName(prefix, fileName, oldName, answer);
+        answer = dialog.Ask(prefix, fileName, oldName, answer);
     }
     return answer;
 }
@@ -101,13 +101,21 @@ void StorePopPrefixDefine(bool value) {
 
 std::string AskForNewName(const std::string& prefix, const std::string& fileName, const std::string& oldName,
                           const std::string& proposal) {
-    std::unique_ptr<TFormSuggest> form(TFormSuggest::Create(Application()));
-    form->NewName = proposal;
-    form->SetOldName(oldName);
-    form->SetPrefix(prefix);
-    form->SetFileName(fileName);
-    if (form->ShowModal() != mrOk) return "";
-    return form->NewName;
+    return TNewNameDialog().Ask(prefix, fileName, oldName, proposal);
+}
+
+TNewNameDialog::TNewNameDialog() = default;
+TNewNameDialog::~TNewNameDialog() = default;
+
+std::string TNewNameDialog::Ask(const std::string& prefix, const std::string& fileName, const std::string& oldName,
+                                const std::string& proposal) {
+    if (!form_) form_.reset(TFormSuggest::Create(Application()));
+    form_->NewName = proposal;
+    form_->SetOldName(oldName);
+    form_->SetPrefix(prefix);
+    form_->SetFileName(fileName);
+    if (form_->ShowModal() != mrOk) return "";
+    return form_->NewName;
 }
 
 // --- TQVPrefixExpert ---------------------------------------------------------------------
@@ -189,14 +197,15 @@ void TQVPrefixExpert::PrefixActionExecute(TObject*) {
     // The renames made before an error are offered all the same; the error
     // that stopped the run is the one reported.
     TScopeGuard save([&] { SaveRenameList(); });
+    TNewNameDialog dialog;
     if (range->CurrentFormChosen()) {
-        if (Intf<IOTAFormEditor> formEditor = CurrentFormEditor()) RenameFormComponents(formEditor);
+        if (Intf<IOTAFormEditor> formEditor = CurrentFormEditor()) RenameFormComponents(formEditor, dialog);
     } else {
-        RenameProjectComponents();
+        RenameProjectComponents(dialog);
     }
 }
 
-void TQVPrefixExpert::RenameProjectComponents() {
+void TQVPrefixExpert::RenameProjectComponents(TNewNameDialog& dialog) {
     Intf<IOTAProject> project = GetCurrentProject();
     Assert(project != nullptr, kUnit, __LINE__);
     for (int i = 0; i < project->GetModuleCount(); ++i) {
@@ -207,11 +216,11 @@ void TQVPrefixExpert::RenameProjectComponents() {
         if (!module) continue;
         for (int j = 0; j < module->GetModuleFileCount(); ++j)
             if (auto formEditor = Supports<IOTAFormEditor>(module->GetModuleFileEditor(j)))
-                RenameFormComponents(formEditor);
+                RenameFormComponents(formEditor, dialog);
     }
 }
 
-void TQVPrefixExpert::RenameFormComponents(const Intf<IOTAFormEditor>& formEditor) {
+void TQVPrefixExpert::RenameFormComponents(const Intf<IOTAFormEditor>& formEditor, TNewNameDialog& dialog) {
     Intf<IOTAComponent> root = formEditor->GetRootComponent();
     if (!root) return;
     const std::string fileName = formEditor->GetFileName();
@@ -224,8 +233,8 @@ void TQVPrefixExpert::RenameFormComponents(const Intf<IOTAFormEditor>& formEdito
         if (!native || !native->GetComponent()) return;
         const std::string name = native->GetComponent()->Name();
         if (NameHasPrefix(prefix, name)) continue;
-        std::string answer = AskForNewName(prefix, fileName, name, prefix + name);
-        answer = AskForFreeName(formEditor, prefix, name, answer,
+        std::string answer = dialog.Ask(prefix, fileName, name, prefix + name);
+        answer = AskForFreeName(dialog, formEditor, prefix, name, answer,
                                 "Alread have same name component, please input a new name");
         if (answer.empty()) continue;
         component->SetPropByName("Name", answer);
@@ -337,8 +346,9 @@ void TPreFFormNotifier::RenameRecorded() {
         if (!designer) return;
         std::string chosen = designer->UniqueName(AutoNameBase(prefix, newName));
         if (expert->AutoPopSuggestDlg) {
-            chosen = AskForNewName(prefix, formEditor->GetFileName(), newName, chosen);
-            chosen = AskForFreeName(formEditor, prefix, newName, chosen,
+            TNewNameDialog dialog;
+            chosen = dialog.Ask(prefix, formEditor->GetFileName(), newName, chosen);
+            chosen = AskForFreeName(dialog, formEditor, prefix, newName, chosen,
                                     "Already have a same name component , please input a new name");
             if (chosen.empty()) return;
         }

@@ -36,9 +36,27 @@ std::string AutoNameBase(std::string_view prefix, std::string_view name);
 void StorePrefix(const std::string& className, const std::string& prefix);
 void StorePopPrefixDefine(bool value);
 
+class TFormSuggest;
+
 // Shows "Modify Component Name"; the confirmed name, or "" for Cancel.
 std::string AskForNewName(const std::string& prefix, const std::string& fileName, const std::string& oldName,
                           const std::string& proposal);
+
+// "Modify Component Name" for a run of questions: the dialog is read from
+// its description at the first and shown anew, filled afresh, for each.
+class TNewNameDialog {
+public:
+    TNewNameDialog();
+    ~TNewNameDialog();
+    TNewNameDialog(const TNewNameDialog&) = delete;
+    TNewNameDialog& operator=(const TNewNameDialog&) = delete;
+    // The confirmed name, or "" for Cancel.
+    std::string Ask(const std::string& prefix, const std::string& fileName, const std::string& oldName,
+                    const std::string& proposal);
+
+private:
+    std::unique_ptr<TFormSuggest> form_;
+};
 
 // --- the expert ----------------------------------------------------------------
 class TQVPrefixExpert : public TCustomQVExpert, public virtual IQVXConfigIntf {
@@ -62,8 +80,8 @@ public:
     void PrefixActionUpdate(TObject* sender);
 
     // The batch walks; each rename made is appended to the rename list.
-    void RenameFormComponents(const Intf<IOTAFormEditor>& formEditor);
-    void RenameProjectComponents();
+    void RenameFormComponents(const Intf<IOTAFormEditor>& formEditor, TNewNameDialog& dialog);
+    void RenameProjectComponents(TNewNameDialog& dialog);
     // Asks for a file and writes the rename list into it as an ini file;
     // nothing when the list is empty or the user cancels.
     void SaveRenameList();

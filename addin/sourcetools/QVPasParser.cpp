@@ -170,9 +170,8 @@ constexpr TPasTokenKind kPieceKind[] = {tkNone, tkParenComment, tkBraceComment, 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Keywords, found by a hash of the word's folded head and tail runs and its
-// length: the hash picks at most one candidate, a comparison of the runs
-// decides.
+// Keywords, found by a hash of the word's folded bytes and its length: the
+// hash picks at most one candidate, a comparison of the bytes decides.
 namespace pasdetail {
 
 constexpr size_t kMaxKeywordLength = 14;
@@ -184,12 +183,26 @@ const std::array<uint8_t, 256> kWordUpper = [] {
     return upper;
 }();
 
+const std::array<FoldMask, 17> kFoldMask = [] {
+    std::array<FoldMask, 17> masks{};
+    for (size_t n = 0; n <= 16; ++n) {
+        for (size_t i = 0; i < n; ++i) {
+            uint64_t& keep = i < 8 ? masks[n].KeepLow : masks[n].KeepHigh;
+            uint64_t& fold = i < 8 ? masks[n].Low : masks[n].High;
+            keep |= uint64_t(0xFF) << (8 * (i % 8));
+            fold |= uint64_t(0x20) << (8 * (i % 8));
+        }
+    }
+    return masks;
+}();
+
 namespace {
 
-// FoldedRuns for a word given as text, in a constant expression.
-constexpr uint64_t FoldedRun(const char* text, size_t width) {
+// The folded run of up to 8 bytes of `text` from `from` on, in a constant
+// expression.
+constexpr uint64_t FoldedRun(const char* text, size_t length, size_t from) {
     uint64_t run = 0;
-    for (size_t i = 0; i < width; ++i) run |= uint64_t(uint8_t(text[i]) | 0x20u) << (8 * i);
+    for (size_t i = from; i < length && i < from + 8; ++i) run |= uint64_t(uint8_t(text[i]) | 0x20u) << (8 * (i - from));
     return run;
 }
 
@@ -199,10 +212,9 @@ constexpr KeywordKey MakeKeyword(const char* name, TPasTokenKind kind) {
     size_t length = 0;
     while (name[length]) ++length;
     if (length < 2 || length > kMaxKeywordLength) throw "keyword length out of range";
-    const size_t width = length >= 8 ? 8 : length >= 4 ? 4 : 2;
-    key.Length = uint8_t(length);
-    key.Head = FoldedRun(name, width);
-    key.Tail = FoldedRun(name + length - width, width);
+    key.Length = length;
+    key.Low = FoldedRun(name, length, 0);
+    key.High = FoldedRun(name, length, 8);
     return key;
 }
 
@@ -214,20 +226,18 @@ constexpr std::array<const char*, 105> kKeywordNames = {{
 
 }  // namespace
 
-const std::array<KeywordKey, 105> kKeywords = [] {
-    std::array<KeywordKey, 105> keys{};
-    for (size_t k = 0; k < keys.size(); ++k) keys[k] = MakeKeyword(kKeywordNames[k], TPasTokenKind(tkFirstKeyword + k));
+const std::array<KeywordKey, 106> kKeywords = [] {
+    std::array<KeywordKey, 106> keys{};  // keys[0]: the empty key
+    for (size_t k = 0; k < kKeywordNames.size(); ++k)
+        keys[k + 1] = MakeKeyword(kKeywordNames[k], TPasTokenKind(tkFirstKeyword + k));
     return keys;
 }();
 
 constexpr auto MakeKeywordSlots() {
     std::array<uint8_t, size_t(1) << kKeywordSlotBits> slots{};
     for (size_t k = 0; k < kKeywordNames.size(); ++k) {
-        const char* name = kKeywordNames[k];
-        size_t length = 0;
-        while (name[length]) ++length;
-        const KeywordKey key = MakeKeyword(name, TPasTokenKind(tkFirstKeyword + k));
-        const unsigned hash = KeywordHash(key.Head, key.Tail, length);
+        const KeywordKey key = MakeKeyword(kKeywordNames[k], TPasTokenKind(tkFirstKeyword + k));
+        const unsigned hash = KeywordHash(key.Low, key.High, key.Length);
         if (slots[hash] != 0) throw "two keywords share a hash";
         slots[hash] = uint8_t(k + 1);
     }
@@ -240,6 +250,25 @@ const std::array<TPasTokenKind, 256> kOneByteKind = [] {
     std::array<TPasTokenKind, 256> kinds{};
     for (unsigned c = 0; c < 256; ++c) kinds[c] = kCharClass[c] == ccSingle ? kSingleKind[c] : tkNone;
     return kinds;
+}();
+
+const std::array<LeadClass, 256> kLeadClass = [] {
+    std::array<LeadClass, 256> lead{};
+    for (unsigned c = 0; c < 256; ++c) {
+        switch (kCharClass[c]) {
+        case ccBlank: lead[c] = lcBlank; break;
+        case ccWord: lead[c] = lcWord; break;
+        case ccSingle: lead[c] = lcSingle; break;
+        case ccLf: lead[c] = lcLf; break;
+        case ccColon: lead[c] = lcColon; break;
+        case ccDigit: lead[c] = lcDigit; break;
+        case ccCr: lead[c] = lcCr; break;
+        case ccOpenParen: lead[c] = lcOpenParen; break;
+        case ccDollar: lead[c] = lcDollar; break;
+        default: lead[c] = lcOther; break;
+        }
+    }
+    return lead;
 }();
 
 }  // namespace pasdetail
@@ -263,7 +292,8 @@ bool PasTokenKindFromName(std::string_view name, TPasTokenKind& kind) {
 
 TPasTokenKind PasKeywordKind(const char* word, size_t length) {
     if (length < 2 || length > pasdetail::kMaxKeywordLength) return tkIdentifier;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(word);
+    unsigned char bytes[16] = {};  // KeywordKind reads 16 bytes
+    std::memcpy(bytes, word, length);
     for (size_t i = 0; i < length; ++i)
         if (!kWordUpper[bytes[i]]) return tkIdentifier;
     return pasdetail::KeywordKind(bytes, length);
@@ -274,6 +304,7 @@ void TQVPasParser::SetText(const char* buffer) {
     buffer_ = buffer ? buffer : "";
     cursor_ = reinterpret_cast<const unsigned char*>(buffer_);
     token_.Buffer = buffer_;
+    ForgetBlock();
 }
 
 void TQVPasParser::StartAt(int32_t position) {

@@ -77,70 +77,79 @@ extern const std::array<uint8_t, 256> kWordUpper;
 
 // A keyword as the tokenizer compares it: its bytes with bit 5 set (which
 // folds letters to lower case, keeps digits and can never turn "_" into a
-// keyword character), read as two overlapping 8-, 4- or 2-byte runs from
-// its head and its tail, whichever fit its length.
+// keyword character), zero-padded to 16 bytes and read as two 8-byte runs.
 struct KeywordKey {
-    uint64_t Head = 0;
-    uint64_t Tail = 0;
-    uint8_t Length = 0;
+    uint64_t Low = 0;
+    uint64_t High = 0;
+    uint64_t Length = 0;  // 0 in the empty slot, which no word matches
     TPasTokenKind Kind = tkIdentifier;
 };
 constexpr unsigned kKeywordSlotBits = 9;
-// kKeywordSlot[hash]: 1 + the index into kKeywords of the one keyword with
-// that hash; 0 for none.  No two keywords share a hash.
+// kKeywordSlot[hash]: the index into kKeywords of the one keyword with that
+// hash; 0, the empty key, for none.  No two keywords share a hash.
 extern const std::array<uint8_t, size_t(1) << kKeywordSlotBits> kKeywordSlot;
-extern const std::array<KeywordKey, 105> kKeywords;
+extern const std::array<KeywordKey, 106> kKeywords;
 
-constexpr unsigned KeywordHash(uint64_t head, uint64_t tail, size_t length) {
-    return unsigned(((head + (tail << 1) + length) * 0xc4180e74ec14469bu) >> (64 - kKeywordSlotBits));
+constexpr unsigned KeywordHash(uint64_t low, uint64_t high, uint64_t length) {
+    return unsigned(((low + (high << 1) + length) * 0x4b158230533a8dabu) >> (64 - kKeywordSlotBits));
 }
 
-inline void FoldedRuns(const unsigned char* word, size_t length, uint64_t& head, uint64_t& tail) {
-    if (length >= 8) {
-        std::memcpy(&head, word, 8);
-        std::memcpy(&tail, word + length - 8, 8);
-        head |= 0x2020202020202020u;
-        tail |= 0x2020202020202020u;
-    } else if (length >= 4) {
-        uint32_t h, t;
-        std::memcpy(&h, word, 4);
-        std::memcpy(&t, word + length - 4, 4);
-        head = h | 0x20202020u;
-        tail = t | 0x20202020u;
+// kFoldMask[n]: bit 5 of the first n of 16 bytes as two 8-byte runs, and
+// the bytes kept.
+struct FoldMask {
+    uint64_t Low, High;      // 0x20 in each byte kept
+    uint64_t KeepLow, KeepHigh;
+};
+extern const std::array<FoldMask, 17> kFoldMask;
+
+// The run scans below read the text 16 or 64 bytes at a time, from blocks
+// that never reach past the page of the text's last byte, though they may
+// reach past its terminating NUL; the address checker is told not to mind.
+#if defined(__GNUC__) || defined(__clang__)
+#define QV_PAS_BLOCK_READ __attribute__((no_sanitize("address")))
+#else
+#define QV_PAS_BLOCK_READ
+#endif
+
+// The kind of the word of `length` word characters at `word`: its first 16
+// bytes are read in one go unless they cross a page.
+QV_PAS_BLOCK_READ inline TPasTokenKind KeywordKind(const unsigned char* word, size_t length) {
+    uint64_t low = 0, high = 0;
+    const size_t kept = length < 16 ? length : 16;
+    if ((reinterpret_cast<uintptr_t>(word) & 4095u) <= 4096 - 16) {
+        std::memcpy(&low, word, 8);
+        std::memcpy(&high, word + 8, 8);
     } else {
-        uint16_t h, t;
-        std::memcpy(&h, word, 2);
-        std::memcpy(&t, word + length - 2, 2);
-        head = uint16_t(h | 0x2020u);
-        tail = uint16_t(t | 0x2020u);
+        unsigned char head[16] = {};
+        std::memcpy(head, word, kept);
+        std::memcpy(&low, head, 8);
+        std::memcpy(&high, head + 8, 8);
     }
-}
-
-// The kind of the word of `length` (2 to 14) word characters at `word`.
-inline TPasTokenKind KeywordKind(const unsigned char* word, size_t length) {
-    uint64_t head, tail;
-    FoldedRuns(word, length, head, tail);
-    const unsigned slot = kKeywordSlot[KeywordHash(head, tail, length)];
-    const KeywordKey& key = kKeywords[slot - (slot != 0)];
-    return slot != 0 && key.Length == length && head == key.Head && tail == key.Tail ? key.Kind : tkIdentifier;
+    const FoldMask& fold = kFoldMask[kept];
+    low = (low | fold.Low) & fold.KeepLow;
+    high = (high | fold.High) & fold.KeepHigh;
+    const KeywordKey& key = kKeywords[kKeywordSlot[KeywordHash(low, high, length)]];
+    // Arithmetic, not a branch: whether a word is a keyword is hard to
+    // predict and known late.
+    const uint64_t differ = (key.Low ^ low) | (key.High ^ high) | (key.Length ^ length);
+    const unsigned notSame = unsigned((differ | (0 - differ)) >> 63);
+    return TPasTokenKind(key.Kind + (unsigned(tkIdentifier) - key.Kind) * notSame);
 }
 
 // The kind of the token a byte always makes on its own (";", ")", "+",
 // ...); tkNone for the bytes that start longer or other tokens.
 extern const std::array<TPasTokenKind, 256> kOneByteKind;
 
+// The bytes the inline part of TQVPasParser::Next tells apart.
+enum LeadClass : uint8_t {
+    lcOther,  // read by NextOther
+    lcBlank, lcWord, lcSingle, lcLf, lcColon, lcDigit, lcCr, lcOpenParen, lcDollar,
+};
+extern const std::array<LeadClass, 256> kLeadClass;
+
 // Blanks: the control characters and the space, except LF and CR (and NUL).
 constexpr uint64_t kBlankBits = 0x1FFFFDBFEu;
 constexpr bool IsBlankByte(unsigned c) { return c <= 32 && ((kBlankBits >> c) & 1); }
-
-// The run scans below read the text 16 bytes at a time from 16-byte
-// boundaries, so a block may reach past the terminating NUL, never past the
-// page it lies in; the address checker is told not to mind.
-#if defined(__GNUC__) || defined(__clang__)
-#define QV_PAS_BLOCK_READ __attribute__((no_sanitize("address")))
-#else
-#define QV_PAS_BLOCK_READ
-#endif
 
 #ifdef __SSE2__
 // Bits of the bytes in the block at `block` (16-byte aligned) that are no
@@ -179,6 +188,15 @@ QV_PAS_BLOCK_READ inline const unsigned char* ScanToBit(const unsigned char* p) 
 // The first byte from p on that is no word character / no blank.
 inline const unsigned char* SkipWordBytes(const unsigned char* p) { return ScanToBit<NonWordBits>(p); }
 inline const unsigned char* SkipBlankBytes(const unsigned char* p) { return ScanToBit<NonBlankBits>(p); }
+
+// The bits of the bytes in the 64-byte aligned block at `block` that are no
+// word characters / no blanks.
+QV_PAS_BLOCK_READ inline void BlockBits(const unsigned char* block, uint64_t& nonWord, uint64_t& nonBlank) {
+    nonWord = uint64_t(NonWordBits(block)) | uint64_t(NonWordBits(block + 16)) << 16 |
+              uint64_t(NonWordBits(block + 32)) << 32 | uint64_t(NonWordBits(block + 48)) << 48;
+    nonBlank = uint64_t(NonBlankBits(block)) | uint64_t(NonBlankBits(block + 16)) << 16 |
+               uint64_t(NonBlankBits(block + 32)) << 32 | uint64_t(NonBlankBits(block + 48)) << 48;
+}
 #else
 inline const unsigned char* SkipWordBytes(const unsigned char* p) {
     while (kWordUpper[*p]) ++p;
@@ -187,6 +205,13 @@ inline const unsigned char* SkipWordBytes(const unsigned char* p) {
 inline const unsigned char* SkipBlankBytes(const unsigned char* p) {
     while (IsBlankByte(*p)) ++p;
     return p;
+}
+inline void BlockBits(const unsigned char* block, uint64_t& nonWord, uint64_t& nonBlank) {
+    nonWord = nonBlank = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+        nonWord |= uint64_t(kWordUpper[block[i]] == 0) << i;
+        nonBlank |= uint64_t(!IsBlankByte(block[i])) << i;
+    }
 }
 #endif
 }  // namespace pasdetail
@@ -244,79 +269,128 @@ public:
     int32_t Position() const { return int32_t(cursor_ - reinterpret_cast<const unsigned char*>(buffer_)); }
 
 private:
-    // Next for the tokens the inline part leaves: comments, line ends,
-    // numbers, strings and the symbols that may take two bytes.
+    // Next for the tokens the inline part leaves: comments, strings, the
+    // symbols "<", ">", ".", "/", "{", "#" and the end of the text.
     void NextOther();
     // Reads the piece of the open comment that starts at `start`, looking
     // for its end from p on (past an opening "(*"); returns the position
     // after the piece.
     const unsigned char* ScanComment(const unsigned char* start, const unsigned char* p);
     void ConsumeLf(const unsigned char* afterLf);
+    // The first byte after the word / the blanks starting at p (which is one).
+    const unsigned char* WordEnd(const unsigned char* p);
+    const unsigned char* BlankEnd(const unsigned char* p);
+    // Takes the bits of the 64-byte block that holds p.
+    void LoadBlock(const unsigned char* p);
+    // No block holds a cursor: the next word or blank loads its own.
+    void ForgetBlock() { block_ = ~uintptr_t(0) - 63; }
 
     TQVPasToken token_;
     TCommentState commentState_ = cmNone;
     const char* buffer_ = "";  // an empty text until SetText
     const unsigned char* cursor_ = reinterpret_cast<const unsigned char*>(buffer_);  // at Position
+    // The 64-byte aligned block of the text whose bytes nonWord_ and
+    // nonBlank_ mark, one bit per byte: words and blanks inside it end
+    // without another read of the text.
+    uintptr_t block_ = ~uintptr_t(0) - 63;
+    uint64_t nonWord_ = 0;
+    uint64_t nonBlank_ = 0;
 };
 
-// Words, blanks, one-byte symbols, colons and line ends are most tokens;
-// they are read here, in the caller.
+inline void TQVPasParser::LoadBlock(const unsigned char* p) {
+    block_ = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
+    pasdetail::BlockBits(reinterpret_cast<const unsigned char*>(block_), nonWord_, nonBlank_);
+}
+
+inline const unsigned char* TQVPasParser::WordEnd(const unsigned char* p) {
+    uintptr_t offset = reinterpret_cast<uintptr_t>(p) - block_;
+    if (offset >= 64) {
+        LoadBlock(p);
+        offset = reinterpret_cast<uintptr_t>(p) & 63;
+    }
+    const uint64_t after = nonWord_ >> offset;  // bit 0, p, is clear
+    if (after) return p + __builtin_ctzll(after);
+    return pasdetail::SkipWordBytes(reinterpret_cast<const unsigned char*>(block_ + 64));
+}
+
+inline const unsigned char* TQVPasParser::BlankEnd(const unsigned char* p) {
+    uintptr_t offset = reinterpret_cast<uintptr_t>(p) - block_;
+    if (offset >= 64) {
+        LoadBlock(p);
+        offset = reinterpret_cast<uintptr_t>(p) & 63;
+    }
+    const uint64_t after = nonBlank_ >> offset;
+    if (after) return p + __builtin_ctzll(after);
+    return pasdetail::SkipBlankBytes(reinterpret_cast<const unsigned char*>(block_ + 64));
+}
+
+// All but the rarer tokens are read here, in the caller, the more frequent
+// first; the cursor stays in a register and is written back once.
 inline void TQVPasParser::Next() {
+    using namespace pasdetail;
+    if (commentState_ != cmNone) return NextOther();
     const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
     const unsigned char* p = cursor_;
-    if (commentState_ == cmNone) {
+    TQVPasToken& t = token_;
+    for (;;) {
         const unsigned char* const start = p;
-        if (pasdetail::kWordUpper[*p] > '9') {  // a letter or "_": a word
-            p = pasdetail::SkipWordBytes(p + 1);
-            const size_t length = size_t(p - start);
-            token_.Kind = length - 2 <= 12 ? pasdetail::KeywordKind(start, length) : tkIdentifier;
-            token_.Start = int32_t(start - base);
-            token_.Length = int32_t(length);
-            cursor_ = p;
-            return;
-        }
-        if (pasdetail::IsBlankByte(*p)) {
-            p = pasdetail::SkipBlankBytes(p + 1);
-            token_.Kind = tkBlank;
-            token_.Start = int32_t(start - base);
-            token_.Length = int32_t(p - start);
-            cursor_ = p;
-            return;
-        }
-        if (const TPasTokenKind kind = pasdetail::kOneByteKind[*p]) {
-            token_.Kind = kind;
-            token_.Start = int32_t(start - base);
-            token_.Length = 1;
-            cursor_ = start + 1;
-            return;
-        }
-        if (*p == ':') {
+        const LeadClass lead = kLeadClass[*p];
+        if (lead == lcBlank) {
+            p = BlankEnd(p);
+            t.Kind = tkBlank;
+        } else if (lead == lcWord) {
+            p = WordEnd(p);
+            t.Kind = KeywordKind(start, size_t(p - start));
+        } else if (lead == lcSingle) {
+            ++p;
+            t.Kind = kOneByteKind[*start];
+        } else if (lead == lcLf) {
+            ++p;
+            ++t.Line;
+            t.LineStart = int32_t(p - base);
+            if (start > base && start[-1] == '\r') continue;  // the LF of a CR LF the line end took in
+            t.Kind = tkLineEnd;
+        } else if (lead == lcColon) {
             const bool assign = p[1] == '=';
-            token_.Kind = assign ? tkColonEqual : tkColon;
-            token_.Start = int32_t(start - base);
-            token_.Length = 1 + assign;
-            cursor_ = start + 1 + assign;
+            t.Kind = assign ? tkColonEqual : tkColon;
+            p += 1 + assign;
+        } else if (lead == lcDigit) {
+            t.Kind = tkIntegerLiteral;
+            ++p;
+            for (;;) {
+                const unsigned c = *p;
+                if ((c >= '0' && c <= '9') || (c | 0x20) == 'e') {
+                    ++p;
+                } else if (c == '.' && p[1] != '.') {
+                    ++p;
+                    t.Kind = tkRealLiteral;
+                } else {
+                    break;
+                }
+            }
+        } else if (lead == lcCr) {  // only the CR is consumed; the next read takes the LF of a CR LF
+            t.Kind = tkLineEnd;
+            t.Start = int32_t(start - base);
+            t.Length = 1 + (p[1] == '\n');
+            cursor_ = p + 1;
             return;
+        } else if (lead == lcOpenParen && p[1] != '*') {
+            const bool bracket = p[1] == '.';
+            t.Kind = bracket ? tkOpenBracket : tkOpenParen;
+            p += 1 + bracket;
+        } else if (lead == lcDollar) {
+            ++p;
+            while (unsigned(kWordUpper[*p] - 1) < 'F') ++p;  // "0" to "9" and "A" to "F", either case
+            t.Kind = tkHexLiteral;
+        } else {
+            cursor_ = p;
+            return NextOther();
         }
-        if (*p == '\r') {  // only the CR is consumed; the next read takes the LF of a CR LF
-            token_.Kind = tkLineEnd;
-            token_.Start = int32_t(start - base);
-            token_.Length = 1 + (p[1] == '\n');
-            cursor_ = start + 1;
-            return;
-        }
-        if (*p == '\n') {  // consumed here
-            ++token_.Line;
-            token_.LineStart = int32_t(start + 1 - base);
-            cursor_ = start + 1;
-            if (p > base && p[-1] == '\r') return NextOther();  // the LF of a CR LF: on to the next token
-            token_.Kind = tkLineEnd;
-            token_.Start = int32_t(start - base);
-            token_.Length = 1;
-            return;
-        }
+        t.Start = int32_t(start - base);
+        t.Length = int32_t(p - start);
+        cursor_ = p;
+        return;
     }
-    NextOther();
 }
 
 }  // namespace qv

@@ -15,11 +15,12 @@ program peer_formconvert;
 uses
   Classes, SysUtils, PeerTiming;
 
-function ConvertOnce(const Text: string): Boolean;
+function ConvertOnce(const Name, Text: string; out Count: Int64): Boolean;
 var
   Input: TStringStream;
   Output: TMemoryStream;
 begin
+  Count := 0;
   Input := TStringStream.Create(Text);
   Output := TMemoryStream.Create;
   try
@@ -36,48 +37,9 @@ begin
   end;
 end;
 
-
 var
-  Paths, Clean: TStringList;
-  Texts: array of string;
-  I, R, Repeats: Integer;
-  Bytes: Int64;
-  Start: QWord;
-  Times: array of Int64;
-  T: Int64;
+  Run: TPeerResult;
 begin
-  if ParamCount <> 3 then
-  begin
-    WriteLn(StdErr, 'usage: peer_formconvert LISTFILE CLEANFILE REPEATS');
-    Halt(2);
-  end;
-  Repeats := StrToInt(ParamStr(3));
-  Paths := TStringList.Create;
-  Clean := TStringList.Create;
-  Paths.LoadFromFile(ParamStr(1));
-  SetLength(Texts, 0);
-  Bytes := 0;
-  for I := 0 to Paths.Count - 1 do
-  begin
-    T := Length(Texts);
-    SetLength(Texts, T + 1);
-    Texts[T] := ReadFileText(Paths[I]);
-    if ConvertOnce(Texts[T]) then
-    begin
-      Clean.Add(Paths[I]);
-      Inc(Bytes, Length(Texts[T]));
-    end
-    else
-      SetLength(Texts, T);
-  end;
-  Clean.SaveToFile(ParamStr(2));
-  SetLength(Times, Repeats);
-  for R := 0 to Repeats - 1 do
-  begin
-    Start := GetTickCount64;
-    for I := 0 to High(Texts) do
-      ConvertOnce(Texts[I]);
-    Times[R] := GetTickCount64 - Start;
-  end;
-  WriteLn('files=', Clean.Count, ' bytes=', Bytes, ' median_ms=', MedianOf(Times));
+  Run := RunPeer('peer_formconvert', @ConvertOnce);
+  WriteLn('files=', Run.Files, ' bytes=', Run.Bytes, ' median_ms=', Run.MedianMs);
 end.

@@ -29,9 +29,6 @@ begin
   TStreamLineReader(Result).InitFromString('');
 end;
 
-var
-  Paths, Texts, Clean: TStringList;
-
 function ScanOnce(const Name, Text: string; out Tokens: Int64): Boolean;
 var
   Resolver: TMemoryResolver;
@@ -58,44 +55,9 @@ begin
   end;
 end;
 
-
-
 var
-  I, R, Repeats: Integer;
-  Tokens, AllTokens, Bytes: Int64;
-  Start: QWord;
-  Times: array of Int64;
+  Run: TPeerResult;
 begin
-  if ParamCount <> 3 then
-  begin
-    WriteLn(StdErr, 'usage: peer_scanner LISTFILE CLEANFILE REPEATS');
-    Halt(2);
-  end;
-  Repeats := StrToInt(ParamStr(3));
-  Paths := TStringList.Create;
-  Texts := TStringList.Create;
-  Clean := TStringList.Create;
-  Paths.LoadFromFile(ParamStr(1));
-  Bytes := 0;
-  AllTokens := 0;
-  for I := 0 to Paths.Count - 1 do
-  begin
-    Texts.Add(ReadFileText(Paths[I]));
-    if ScanOnce(Paths[I], Texts[I], Tokens) then
-    begin
-      Clean.AddObject(Paths[I], TObject(PtrInt(I)));
-      Inc(Bytes, Length(Texts[I]));
-      Inc(AllTokens, Tokens);
-    end;
-  end;
-  Clean.SaveToFile(ParamStr(2));
-  SetLength(Times, Repeats);
-  for R := 0 to Repeats - 1 do
-  begin
-    Start := GetTickCount64;
-    for I := 0 to Clean.Count - 1 do
-      ScanOnce(Clean[I], Texts[PtrInt(Clean.Objects[I])], Tokens);
-    Times[R] := GetTickCount64 - Start;
-  end;
-  WriteLn('files=', Clean.Count, ' bytes=', Bytes, ' tokens=', AllTokens, ' median_ms=', MedianOf(Times));
+  Run := RunPeer('peer_scanner', @ScanOnce);
+  WriteLn('files=', Run.Files, ' bytes=', Run.Bytes, ' tokens=', Run.Count, ' median_ms=', Run.MedianMs);
 end.

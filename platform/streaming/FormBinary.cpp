@@ -5,6 +5,7 @@
 // Values start with a value-type byte; numbers are little endian.  Some
 // files carry a 16-bit resource header before the signature (FF 0A 00, the
 // resource name, memory flags, data size), which is kept.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/streaming/FormFile.h"
@@ -271,30 +272,51 @@ private:
     throw EFormFileError("cannot write " + what + " in a binary form file");
 }
 
+// Writes into a byte buffer that grows by doubling: the bytes go in
+// through a pointer, without a size check per byte of a value.
 class TBinaryFormWriter {
 public:
     std::string Write(const std::vector<const TFormNode*>& roots) {
+        Out.resize(4096);
         for (const TFormNode* root : roots) {
-            Out += "TPF0";
+            Append("TPF0", 4);
             WriteComponent(*root, 1);
         }
+        Out.resize(Used);
         return std::move(Out);
     }
 
 private:
-    std::string Out;
+    std::string Out;  // Used bytes written, the rest room to write in
+    size_t Used = 0;
 
+    char* Room(size_t n) {
+        if (Out.size() - Used < n) Out.resize(std::max(Out.size() * 2, Used + n));
+        char* p = Out.data() + Used;
+        Used += n;
+        return p;
+    }
+
+    void Byte(uint8_t b) { *Room(1) = char(b); }
+    void Append(const char* bytes, size_t n) {
+        if (n) std::memcpy(Room(n), bytes, n);
+    }
+    void Append(const std::string& bytes) { Append(bytes.data(), bytes.size()); }
+
+    // Little endian whatever the machine's order.
     template <class T>
     void Fixed(T v) {
         uint64_t u = 0;
         std::memcpy(&u, &v, sizeof v);
-        for (size_t i = 0; i < sizeof v; ++i) Out += char(uint8_t(u >> (8 * i)));
+        char* p = Room(sizeof v);
+        for (size_t i = 0; i < sizeof v; ++i) p[i] = char(uint8_t(u >> (8 * i)));
     }
 
     void ShortString(const std::string& s, const char* what) {
         if (s.size() > 255) Unwritable(std::string(what) + " longer than 255 bytes ('" + s.substr(0, 40) + "...')");
-        Out += char(uint8_t(s.size()));
-        Out += s;
+        char* p = Room(1 + s.size());
+        *p = char(uint8_t(s.size()));
+        std::memcpy(p + 1, s.data(), s.size());
     }
 
     void Length32(size_t n, const char* what) {
@@ -308,16 +330,16 @@ private:
 
     void Integer(int64_t v) {
         if (v >= INT8_MIN && v <= INT8_MAX) {
-            Out += char(vaInt8);
+            Byte(vaInt8);
             Fixed(int8_t(v));
         } else if (v >= INT16_MIN && v <= INT16_MAX) {
-            Out += char(vaInt16);
+            Byte(vaInt16);
             Fixed(int16_t(v));
         } else if (v >= INT32_MIN && v <= INT32_MAX) {
-            Out += char(vaInt32);
+            Byte(vaInt32);
             Fixed(int32_t(v));
         } else {
-            Out += char(vaInt64);
+            Byte(vaInt64);
             Fixed(v);
         }
     }
@@ -328,21 +350,24 @@ private:
             ShortString(name, "a property name");
             Value(value, depth);
         }
-        Out += '\0';
+        Byte(0);
     }
 
     void WriteComponent(const TFormNode& node, int depth) {
         CheckDepth(depth);
         uint8_t flags = node.Flags & kKnownFlags;
-        if (flags) {
-            Out += char(kFlagsPrefix | flags);
+        // A class name of 240 bytes or more has a length byte that reads as
+        // the flags prefix; an empty prefix in front keeps it a class name.
+        bool longClassName = (node.ClassName.size() & 0xF0) == kFlagsPrefix;
+        if (flags || longClassName) {
+            Byte(kFlagsPrefix | flags);
             if (flags & ffChildPos) Integer(node.ChildPos);
         }
         ShortString(node.ClassName, "a class name");
         ShortString(node.Name, "a component name");
         Properties(node.Properties, depth);
         for (const TFormNode& child : node.Children) WriteComponent(child, depth + 1);
-        Out += '\0';
+        Byte(0);
     }
 
     // depth: the nesting of the component, list or collection item holding v.
@@ -350,64 +375,64 @@ private:
         switch (v.Kind) {
             case TFormValueKind::List:
                 CheckDepth(depth + 1);
-                Out += char(vaList);
+                Byte(vaList);
                 for (const TFormValue& item : v.AsList()) Value(item, depth + 1);
-                Out += '\0';
+                Byte(0);
                 return;
             case TFormValueKind::Integer: Integer(v.AsInteger()); return;
             case TFormValueKind::Extended:
-                Out += char(vaExtended);
-                Out.append(reinterpret_cast<const char*>(v.AsExtended().Bytes), 10);
+                Byte(vaExtended);
+                Append(reinterpret_cast<const char*>(v.AsExtended().Bytes), 10);
                 return;
-            case TFormValueKind::Single: Out += char(vaSingle); Fixed(v.AsSingle()); return;
-            case TFormValueKind::Double: Out += char(vaDouble); Fixed(v.AsDouble()); return;
-            case TFormValueKind::Date: Out += char(vaDate); Fixed(v.AsDouble()); return;
-            case TFormValueKind::Currency: Out += char(vaCurrency); Fixed(v.AsCurrencyScaled()); return;
+            case TFormValueKind::Single: Byte(vaSingle); Fixed(v.AsSingle()); return;
+            case TFormValueKind::Double: Byte(vaDouble); Fixed(v.AsDouble()); return;
+            case TFormValueKind::Date: Byte(vaDate); Fixed(v.AsDouble()); return;
+            case TFormValueKind::Currency: Byte(vaCurrency); Fixed(v.AsCurrencyScaled()); return;
             case TFormValueKind::String: {
                 const std::string& s = v.AsBytes();
                 if (s.size() <= 255) {
-                    Out += char(vaString);
+                    Byte(vaString);
                     ShortString(s, "a string");
                 } else {
-                    Out += char(vaLString);
+                    Byte(vaLString);
                     Length32(s.size(), "a string");
-                    Out += s;
+                    Append(s);
                 }
                 return;
             }
             case TFormValueKind::UTF8String:
-                Out += char(vaUTF8String);
+                Byte(vaUTF8String);
                 Length32(v.AsBytes().size(), "a string");
-                Out += v.AsBytes();
+                Append(v.AsBytes());
                 return;
             case TFormValueKind::WString:
-                Out += char(vaWString);
+                Byte(vaWString);
                 Length32(v.AsWString().size(), "a wide string");
                 for (char16_t c : v.AsWString()) Fixed(uint16_t(c));
                 return;
             case TFormValueKind::Ident:
-                Out += char(vaIdent);
+                Byte(vaIdent);
                 ShortString(v.AsBytes(), "an identifier");
                 return;
-            case TFormValueKind::False: Out += char(vaFalse); return;
-            case TFormValueKind::True: Out += char(vaTrue); return;
-            case TFormValueKind::Nil: Out += char(vaNil); return;
+            case TFormValueKind::False: Byte(vaFalse); return;
+            case TFormValueKind::True: Byte(vaTrue); return;
+            case TFormValueKind::Nil: Byte(vaNil); return;
             case TFormValueKind::Set:
-                Out += char(vaSet);
+                Byte(vaSet);
                 for (const std::string& e : v.AsSet()) {
                     if (e.empty()) Unwritable("an empty set element");
                     ShortString(e, "a set element");
                 }
-                Out += '\0';
+                Byte(0);
                 return;
             case TFormValueKind::Binary:
-                Out += char(vaBinary);
+                Byte(vaBinary);
                 Length32(v.AsBytes().size(), "binary data");
-                Out += v.AsBytes();
+                Append(v.AsBytes());
                 return;
             case TFormValueKind::Collection:
                 CheckDepth(depth + 1);
-                Out += char(vaCollection);
+                Byte(vaCollection);
                 for (const TFormCollectionItem& item : v.AsCollection()) {
                     CheckDepth(depth + 2);
                     if (item.Order) {
@@ -415,10 +440,10 @@ private:
                             Unwritable("a collection order index out of the 32-bit range");
                         Integer(*item.Order);
                     }
-                    Out += char(vaList);
+                    Byte(vaList);
                     Properties(item.Properties, depth + 2);
                 }
-                Out += '\0';
+                Byte(0);
                 return;
         }
     }

@@ -173,10 +173,13 @@ QV_PUBLISHED(TComponent) {
 }
 
 QV_PUBLISHED(TControl) {
-    p.Field("Left", &TControl::Left).NoDefault();
-    p.Field("Top", &TControl::Top).NoDefault();
-    p.Field("Width", &TControl::Width).NoDefault();
-    p.Field("Height", &TControl::Height).NoDefault();
+    // Writes through reflection (the Object Inspector, a form being read)
+    // are told to whoever renders the control, as its own setters tell.
+    auto bounds = [](TControl* c) { c->Changed("Bounds"); };
+    p.Field("Left", &TControl::Left).NoDefault().AfterWrite(bounds);
+    p.Field("Top", &TControl::Top).NoDefault().AfterWrite(bounds);
+    p.Field("Width", &TControl::Width).NoDefault().AfterWrite(bounds);
+    p.Field("Height", &TControl::Height).NoDefault().AfterWrite(bounds);
     p.BagInt("Cursor", 0, "TCursor").Idents(CursorIdents()).Range(-32768, 32767);
     p.BagInt("HelpContext");
     p.Prop("Enabled", &TControl::Enabled, &TControl::SetEnabled).Def(true);
@@ -198,8 +201,9 @@ void PublishControl(TPropertyTable& table, unsigned groups, TColor colorDefault,
         p.Field("Color", &TControl::Color).Type("TColor").Idents(ColorIdents()).Def(colorDefault);
         p.AfterWrite([](TControl* c) {
             if (!(c->ComponentState & csLoading)) c->Ords["ParentColor"] = 0;
+            c->Changed("Color");
         });
-        p.BagBool("ParentColor", parentColorDefault);
+        p.BagBool("ParentColor", parentColorDefault).AfterWrite([](TControl* c) { c->Changed("Color"); });
     }
     if (groups & cpFont) {
         p.Add<TFont*>("Font", [](TObject* o) { return static_cast<TControl*>(o)->Font(); }, nullptr);
@@ -212,8 +216,9 @@ void PublishControl(TPropertyTable& table, unsigned groups, TColor colorDefault,
         p.BagBool("ParentShowHint", true);
     }
     if (groups & cpTab) {
-        p.BagInt("TabOrder", -1, "TTabOrder").Range(-1, 32767);
-        p.BagBool("TabStop", tabStopDefault);
+        auto tabs = [](TControl* c) { c->Changed("TabOrder"); };
+        p.BagInt("TabOrder", -1, "TTabOrder").Range(-1, 32767).AfterWrite(tabs);
+        p.BagBool("TabStop", tabStopDefault).AfterWrite(tabs);
     }
     if (groups & cpDrag) {
         p.BagInt("DragCursor", -12, "TCursor").Idents(CursorIdents()).Range(-32768, 32767);

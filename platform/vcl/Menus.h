@@ -182,6 +182,7 @@ public:
     // with no choice, which is also what happens when nobody chooses.
     using TMenuChooser = std::function<TMenuItem*(TPopupMenu& menu)>;
     void SetChooser(TMenuChooser chooser) { chooser_ = std::move(chooser); }
+    const TMenuChooser& Chooser() const { return chooser_; }
 
 private:
     friend class TPopupMenu;

@@ -50,6 +50,9 @@ public:
     char PasswordChar = 0;
     TEditCharCase CharCase = TEditCharCase::ecNormal;
     TNotifyEvent OnChange;
+    // Whether a character typed into the edit reaches it (an edit that
+    // filters what is typed says no to what it would drop).
+    virtual bool TakesTypedChar(char) const { return true; }
 
 protected:
     void Change();

@@ -2,29 +2,20 @@
 // command refuses them with a message naming the input, and nothing hangs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class BadInput : public ::testing::Test {
+class BadInput : public qvtest::TQuorvelCliTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvbadinput-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    BadInput() : TQuorvelCliTest("qvbadinput") {}
     std::string File(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Registry() const { return File("registry.reg"); }
-    fs::path dir_;
 };
 
 TEST_F(BadInput, DevicesNamedAsFilesAreRefused) {
@@ -39,9 +30,7 @@ TEST_F(BadInput, DevicesNamedAsFilesAreRefused) {
         {{"reg", "import", "/dev/zero"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"--registry", Registry()};
-        args.insert(args.end(), c.Args.begin(), c.Args.end());
-        qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, args);
+        qvtest::TRunResult r = Run(c.Args);
         EXPECT_EQ(r.ExitCode, 1) << c.Args[0] << ": " << r.Err;
         EXPECT_NE(r.Err.find("/dev/zero"), std::string::npos) << c.Args[0] << ": " << r.Err;
         EXPECT_NE(r.Err.find("character device"), std::string::npos) << c.Args[0] << ": " << r.Err;
@@ -58,7 +47,7 @@ TEST_F(BadInput, ARegistryThatIsADeviceIsNeitherReadNorReplaced) {
 }
 
 TEST_F(BadInput, EndlessStandardInputIsCapped) {
-    qvtest::TRunResult r = qvtest::RunProgramWithInput(QV_QUORVEL, {"--registry", Registry(), "quote"},
+    qvtest::TRunResult r = qvtest::RunProgramWithInput(QV_QUORVEL, {"--registry", registry_, "quote"},
                                                        ::open("/dev/zero", O_RDONLY | O_CLOEXEC));
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("standard input: it is longer than the 256 MB"), std::string::npos) << r.Err;
@@ -67,7 +56,7 @@ TEST_F(BadInput, EndlessStandardInputIsCapped) {
 TEST_F(BadInput, AProjectListingADeviceDoesNotReadIt) {
     std::ofstream(File("P.dpr"), std::ios::binary)
         << "program P;\r\n\r\nuses\r\n  A in '\\dev\\zero';\r\n\r\nbegin\r\nend.\r\n";
-    qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, {"--registry", Registry(), "strip", "--project", File("P.dpr")});
+    qvtest::TRunResult r = Run({"strip", "--project", File("P.dpr")});
     EXPECT_NE(r.ExitCode, -1) << "killed while reading the device: " << r.Err;
     EXPECT_EQ(r.Out.find(std::string(4096, '\0')), std::string::npos);
 }
@@ -81,10 +70,9 @@ TEST_F(BadInput, FoldersNamedAsFilesAreCalledFolders) {
                                           {"project", File("Project1.dpr")},
                                           {"tokens", File("Project1.dpr")},
                                           {"run", File("Project1.dpr")}}) {
-        args.insert(args.begin(), {"--registry", Registry()});
-        qvtest::TRunResult r = qvtest::RunProgram(QV_QUORVEL, args);
-        EXPECT_EQ(r.ExitCode, 1) << args[2];
-        EXPECT_NE(r.Err.find("It is a folder, not a regular file"), std::string::npos) << args[2] << ": " << r.Err;
+        qvtest::TRunResult r = Run(args);
+        EXPECT_EQ(r.ExitCode, 1) << args[0];
+        EXPECT_NE(r.Err.find("It is a folder, not a regular file"), std::string::npos) << args[0] << ": " << r.Err;
     }
 }
 

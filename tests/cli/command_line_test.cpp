@@ -2,42 +2,20 @@
 // COMMAND --help), "--" ending the options, --opt=value and --opt value,
 // "-" for standard input, a bad option value as a usage error, --version.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public qvtest::TQuorvelCliTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvcmdline-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    qvtest::TRunResult Run(std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), {"--registry", (dir_ / "registry.reg").string()});
-        return qvtest::RunProgram(QV_QUORVEL, args, input);
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream((dir_ / name), std::ios::binary) << text;
-        return (dir_ / name).string();
-    }
-    std::string Read(const std::string& name) {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir_;
+    CommandLine() : TQuorvelCliTest("qvcmdline") {}
+    std::string Read(const std::string& name) { return qvtest::ReadFile(dir_ / name); }
 };
 
 const char* const kForm = "object Form1: TForm1\r\n  Caption = 'Hello'\r\n  object Button1: TButton\r\n  end\r\nend\r\n";
@@ -153,7 +131,7 @@ TEST_F(CommandLine, VersionNamesTheAddinBesideTheProgramAndTheRegistry) {
     ASSERT_EQ(r.ExitCode, 0);
     const std::string addin = (fs::path(QV_QUORVEL).parent_path() / "QuorvelD6.so").string();
     EXPECT_NE(r.Out.find("\nadd-in library: " + addin + "\n"), std::string::npos) << r.Out;
-    EXPECT_NE(r.Out.find("\nregistry file: " + (dir_ / "registry.reg").string() + "\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("\nregistry file: " + registry_ + "\n"), std::string::npos) << r.Out;
 }
 
 // docs/registry.md's export and import, on a fresh registry, as written.

@@ -1,42 +1,24 @@
 // quorvel menu on fresh and damaged registries.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvtest::ReadFile;
 
-qvtest::TRunResult RunQuorvel(std::vector<std::string> args) { return qvtest::RunProgram(QV_QUORVEL, args); }
-
-class MenuCommand : public ::testing::Test {
+class MenuCommand : public qvtest::TQuorvelCliTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qvcli-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        registry_ = (dir_ / "registry.reg").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-    std::string registry_;
+    MenuCommand() : TQuorvelCliTest("qvcli", {"menu"}) {}
 };
 
 TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
-    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Quorvel"});
+    qvtest::TRunResult r = Run({"Quorvel"});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "Quorvel [QuorvelMenu]\n"
@@ -54,13 +36,13 @@ TEST_F(MenuCommand, QuorvelMenuOnAFreshRegistry) {
               "    About... [QVABOUTMenuItem]\n");
     EXPECT_EQ(r.Err, "");
     // The add-in registered itself on first use.
-    std::string reg = ReadAll(registry_);
+    std::string reg = ReadFile(registry_);
     EXPECT_NE(reg.find("[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Experts]"), std::string::npos) << reg;
     EXPECT_NE(reg.find("QuorvelD6.so"), std::string::npos);
 }
 
 TEST_F(MenuCommand, WholeMenuShowsShortCutsAndTheAddinBeforeWindowAndHelp) {
-    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu"});
+    qvtest::TRunResult r = Run({});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_NE(r.Out.find("File [FileMenu]\n"), std::string::npos);
     EXPECT_NE(r.Out.find("  Run Without Debugging [RunRunNoDebugItem] Shift+Ctrl+F9\n"), std::string::npos);
@@ -71,7 +53,7 @@ TEST_F(MenuCommand, WholeMenuShowsShortCutsAndTheAddinBeforeWindowAndHelp) {
 }
 
 TEST_F(MenuCommand, UnknownMenuIsAnError) {
-    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Nope"});
+    qvtest::TRunResult r = Run({"Nope"});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("no menu \"Nope\""), std::string::npos) << r.Err;
 }
@@ -84,12 +66,12 @@ TEST_F(MenuCommand, DamagedRegistryIsReportedAndLeftAsItWas) {
     };
     for (const std::string& text : cases) {
         { std::ofstream(registry_, std::ios::binary) << text; }
-        qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Quorvel"});
+        qvtest::TRunResult r = Run({"Quorvel"});
         EXPECT_EQ(r.ExitCode, 1) << text;
         EXPECT_NE(r.Err.find(registry_), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find("line"), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
-        EXPECT_EQ(ReadAll(registry_), text);
+        EXPECT_EQ(ReadFile(registry_), text);
     }
 }
 
@@ -104,11 +86,11 @@ TEST_F(MenuCommand, TheAddinBesideTheProgramIsTheOneThatRuns) {
             << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Experts]\r\n\"Quorvel\"=\""
             << other.string() << "\"\r\n";
     }
-    qvtest::TRunResult r = RunQuorvel({"--registry", registry_, "menu", "Quorvel/Help.../About..."});
+    qvtest::TRunResult r = Run({"Quorvel/Help.../About..."});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, "About... [QVABOUTMenuItem]\n");
     const std::string ours = (fs::path(QV_QUORVEL).parent_path() / "QuorvelD6.so").string();
-    const std::string reg = ReadAll(registry_);
+    const std::string reg = ReadFile(registry_);
     EXPECT_NE(reg.find("\"Quorvel\"=\"" + ours + "\""), std::string::npos) << reg;
     EXPECT_EQ(reg.find(other.string()), std::string::npos) << reg;
 }

@@ -1,35 +1,27 @@
 // quorvel project on the example group, a package, a unit and broken files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ProjectCommand : public ::testing::Test {
+class ProjectCommand : public qvtest::TQuorvelCliTest {
 protected:
+    ProjectCommand() : TQuorvelCliTest("qvprojectcli", {"project"}) {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvprojectcli-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        TQuorvelCliTest::SetUp();
         fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_ / "ex", fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    qvtest::TRunResult Run(const std::string& file) {
-        return qvtest::RunProgram(QV_QUORVEL, {"--registry", (dir_ / "registry.reg").string(), "project", file});
-    }
     std::string Ex(const std::string& rel) const { return (dir_ / "ex" / rel).string(); }
-    fs::path dir_;
 };
 
 TEST_F(ProjectCommand, GroupProjectsAndUnitsAsTheProjectManagerShowsThem) {
-    qvtest::TRunResult r = Run(Ex("Demo.bpg"));
+    qvtest::TRunResult r = Run({Ex("Demo.bpg")});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, "Demo\t" + Ex("Demo.bpg") + "\n" +
                          "  Notes\t" + Ex("Notes/Notes.dpr") + "\n" +
@@ -39,19 +31,19 @@ TEST_F(ProjectCommand, GroupProjectsAndUnitsAsTheProjectManagerShowsThem) {
                          "  Tools\t" + Ex("Tools/Tools.dpr") + "\n" +
                          "    ToolsMain\t" + Ex("Tools/ToolsMain.pas") + " {frmTools}\n" +
                          "    NoteStore\t" + Ex("Notes/NoteStore.pas") + "\n");
-    r = Run(Ex("Tools/DemoPkg.dpk"));
+    r = Run({Ex("Tools/DemoPkg.dpk")});
     EXPECT_EQ(r.Out, "DemoPkg\t" + Ex("Tools/DemoPkg.dpk") + "\n  DemoReg\t" + Ex("Tools/DemoReg.pas") + "\n");
-    r = Run(Ex("Notes/AboutDlg.pas"));
+    r = Run({Ex("Notes/AboutDlg.pas")});
     EXPECT_EQ(r.Out, "AboutDlg\t" + Ex("Notes/AboutDlg.pas") + " {AboutBox}\n");
 }
 
 TEST_F(ProjectCommand, MissingAndMalformedFilesNameTheFileAndLine) {
-    qvtest::TRunResult r = Run(Ex("Nope.dpr"));
+    qvtest::TRunResult r = Run({Ex("Nope.dpr")});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find(Ex("Nope.dpr")), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty());
     std::ofstream(Ex("Bad.dpk"), std::ios::binary) << "package Bad;\r\n\r\ncontains\r\n  A in 'A.pas' B;\r\nend.\r\n";
-    r = Run(Ex("Bad.dpk"));
+    r = Run({Ex("Bad.dpk")});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find(Ex("Bad.dpk") + "(4)"), std::string::npos) << r.Err;
 }

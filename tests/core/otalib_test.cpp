@@ -2,7 +2,6 @@
 // projects, reading and deleting text, the cursor, assertions and help.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/BareHostTest.h"
 
 namespace qv {
 namespace {
@@ -97,32 +97,15 @@ TEST(OTALib, ReadEditorTextPieces) {
     }
 }
 
-class OTAHost : public ::testing::Test {
+class OTAHost : public TBareHostTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvotalib-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_, fs::copy_options::recursive);
-        THostOptions options;
-        options.RegistryPath = (dir_ / "registry.reg").string();
-        options.LoadWizards = false;
-        host_ = std::make_unique<THostIDE>(options);
-    }
-    void TearDown() override {
-        host_.reset();
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
-    std::string Path(const std::string& rel) const { return (dir_ / rel).string(); }
+    OTAHost() : TBareHostTest("qvotalib", fs::path(QV_SOURCE_DIR) / "examples") {}
     Intf<IOTAModule> Open(const std::string& rel) { return host_->Modules().OpenModule(Path(rel)); }
     std::string Text(const Intf<IOTASourceEditor>& editor) {
         TMemoryStream stream;
         ReadSourceText(editor, &stream);
         return std::string(stream.Memory(), size_t(stream.Size()));
     }
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
 };
 
 TEST_F(OTAHost, NothingOpen) {

@@ -3,25 +3,16 @@
 // writes (and that nothing is written without it), refused input.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvtest::ReadFile;
 
 std::string RuleFile(const std::string& rules) { return "# Quorvel property correction rules\r\n" + rules; }
 
@@ -32,55 +23,39 @@ std::string RuleText(const char* active, const char* comp, const char* prop, con
            "\"\r\n";
 }
 
-class CorrectCli : public ::testing::Test {
+class CorrectCli : public qvtest::TQuorvelCliTest {
 protected:
+    CorrectCli() : TQuorvelCliTest("qvcorrect", {"correct"}) {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qvcorrect-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        TQuorvelCliTest::SetUp();
         fs::copy(QV_SHOP_FIXTURE, dir_ / "shop");
-        registry_ = (dir_ / "registry.reg").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    qvtest::TRunResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--registry", registry_, "correct"});
-        return qvtest::RunProgram(QV_QUORVEL, args);
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-        return (dir_ / name).string();
     }
     std::string Shop(const std::string& name) { return (dir_ / "shop" / name).string(); }
-
-    fs::path dir_;
-    std::string registry_;
 };
 
 TEST_F(CorrectCli, PrintsTheRowsAndSavesTextAndBinaryFormsOnlyWithSave) {
     const std::string rules = Write("r.rul", RuleFile(RuleText("True", "TButton", "Caption", "=", "OK", "AutoCorrect", "Done") +
                                                       RuleText("True", "TEdit", "Text", "=", "12", "Warn", "10")));
-    const std::string textBefore = ReadAll(Shop("ShopMain.dfm")), binaryBefore = ReadAll(Shop("OrderDlg.dfm"));
+    const std::string textBefore = ReadFile(Shop("ShopMain.dfm")), binaryBefore = ReadFile(Shop("OrderDlg.dfm"));
     qvtest::TRunResult r = Run({"--rules", rules, Shop("Shop.dpr")});
     EXPECT_EQ(r.ExitCode, 3) << r.Err;  // a warning row
     EXPECT_EQ(r.Out, "Corrected\t" + Shop("ShopMain.dfm") + "\tButton1\tOK\tDone\n" +
                          "Corrected\t" + Shop("OrderDlg.dfm") + "\tbtnSend\tOK\tDone\n" +
                          "Warning\t" + Shop("OrderDlg.dfm") + "\tedQuantity\t12\t10\n");
-    EXPECT_EQ(ReadAll(Shop("ShopMain.dfm")), textBefore);
-    EXPECT_EQ(ReadAll(Shop("OrderDlg.dfm")), binaryBefore);
+    EXPECT_EQ(ReadFile(Shop("ShopMain.dfm")), textBefore);
+    EXPECT_EQ(ReadFile(Shop("OrderDlg.dfm")), binaryBefore);
     EXPECT_FALSE(fs::exists(Shop("ShopMain.~dfm")));
     // The rules came from the file; the registry holds none.
-    EXPECT_EQ(ReadAll(registry_).find("DefCount"), std::string::npos);
+    EXPECT_EQ(ReadFile(registry_).find("DefCount"), std::string::npos);
 
     r = Run({"--rules", rules, "--save", Shop("Shop.dpr")});
     EXPECT_EQ(r.ExitCode, 3) << r.Err;
-    const std::string text = ReadAll(Shop("ShopMain.dfm")), binary = ReadAll(Shop("OrderDlg.dfm"));
+    const std::string text = ReadFile(Shop("ShopMain.dfm")), binary = ReadFile(Shop("OrderDlg.dfm"));
     EXPECT_NE(text.find("Caption = 'Done'"), std::string::npos) << text;
     EXPECT_EQ(binary.substr(0, 4), "TPF0");  // still binary
     EXPECT_NE(binary.find("Done"), std::string::npos);
-    EXPECT_EQ(ReadAll(Shop("ShopMain.~dfm")), textBefore);
-    EXPECT_EQ(ReadAll(Shop("OrderDlg.~dfm")), binaryBefore);
+    EXPECT_EQ(ReadFile(Shop("ShopMain.~dfm")), textBefore);
+    EXPECT_EQ(ReadFile(Shop("OrderDlg.~dfm")), binaryBefore);
 
     // Checked again, the saved forms give no correction.
     r = Run({"--rules", rules, "--form", Shop("ShopMain.dfm"), Shop("Shop.dpr")});

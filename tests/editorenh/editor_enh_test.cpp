@@ -14,24 +14,12 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/RxHook.h"
 #include "tests/support/AddinHostTest.h"
+#include "tests/support/SilentDialogDriver.h"
 
 namespace qv {
 namespace {
 
-class TSilentDriver : public IDialogDriver {
-public:
-    int ShowModal(TCustomForm& form) override {
-        ADD_FAILURE() << "unexpected dialog " << form.Caption();
-        return mrCancel;
-    }
-    int MessageBox(const std::string& text, const std::string&, unsigned) override {
-        ADD_FAILURE() << "unexpected message " << text;
-        return IDCANCEL;
-    }
-    void ShowException(const std::string& message) override { ADD_FAILURE() << message; }
-};
-
-TSilentDriver gDriver;
+TSilentDialogDriver gDriver;
 
 class EditorEnh : public TAddinHostTest {
 protected:

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/streaming/FormFile.h"
 
@@ -19,6 +20,16 @@ inline std::string ReadBytes(const std::string& path) {
 #ifdef QV_FORMS_FIXTURES
 inline std::string Fixture(const std::string& name) { return std::string(QV_FORMS_FIXTURES) + "/" + name; }
 #endif
+
+// Every LF of Lines as CR LF.
+inline std::string Crlf(std::string_view lines) {
+    std::string out;
+    for (char c : lines) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
 
 // "0A ff" -> bytes; blanks are ignored.
 inline std::string Unhex(std::string_view hex) {

@@ -80,6 +80,17 @@ TEST(FormRoundTrip, HeadersKeepFlagsChildPositionsAndMissingNames) {
                                            "F3" "032C01" "025442" "0142" "0000"
                                            "F4" "025442" "0142" "0000" "00");
     EXPECT_TRUE(ReadForm(WriteBinaryForm(small), "x").Root == small);
+
+    // A class name of 240 to 255 bytes has a length byte the reader would take
+    // for the flags prefix: it is written behind an empty prefix and read back.
+    for (size_t length : {239u, 240u, 255u}) {
+        TFormNode plain;
+        plain.ClassName = "T" + std::string(length - 1, 'x');
+        small.Children = {plain};
+        std::string binary = WriteBinaryForm(small);  // the child starts at byte 10
+        EXPECT_EQ(binary[10], length >= 240 ? '\xF0' : char(length)) << length;
+        EXPECT_TRUE(ReadForm(binary, "x").Root == small) << length;
+    }
 }
 
 TEST(FormRoundTrip, ResourceHeaderIsKept) {

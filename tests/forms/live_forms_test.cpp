@@ -15,6 +15,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/streaming/TypInfo.h"
+#include "tests/forms/FormTestSupport.h"
 
 namespace qv {
 
@@ -35,14 +36,7 @@ QV_PUBLISHED(TEventForm) {
 
 namespace {
 
-std::string Crlf(std::string_view lines) {
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using formtest::Crlf;
 
 std::vector<std::string> Ancestry(TClass cls) {
     std::vector<std::string> names;

@@ -12,18 +12,12 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/forms/FormTestSupport.h"
 
 namespace qv {
 namespace {
 
-std::string Crlf(std::string_view lines) {
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using formtest::Crlf;
 
 // A form with a button and a panel, both using their parent's font and colour.
 const char* const kForm =

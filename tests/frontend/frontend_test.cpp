@@ -28,90 +28,11 @@
 #include "host/HostIDEWindows.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/frontend/FrontendFixture.h"
 #include "tests/support/AddinHostTest.h"
 
 namespace qv {
 namespace {
-
-// Renders each modal form, lets the test look at (and click in) its
-// window, then answers Cancel unless the form got a result.
-class TInspectingDriver : public IDialogDriver {
-public:
-    explicit TInspectingDriver(TQtFormRenderer*& renderer) : renderer_(renderer) {}
-    std::function<void(TCustomForm&, QWidget&)> Look;
-    std::vector<std::string> Shown;
-    int ShowModal(TCustomForm& form) override {
-        Shown.push_back(form.Caption());
-        QWidget* window = renderer_->Render(form);
-        window->show();
-        QApplication::processEvents();
-        if (Look) Look(form, *window);
-        const int result = form.ModalResult != mrNone ? form.ModalResult : mrCancel;
-        renderer_->Release(form);
-        return result;
-    }
-    int MessageBox(const std::string& text, const std::string& caption, unsigned) override {
-        Shown.push_back(caption + ": " + text);
-        return IDOK;
-    }
-    void ShowException(const std::string& message) override { Shown.push_back("error: " + message); }
-
-private:
-    TQtFormRenderer*& renderer_;
-};
-
-class FrontendTest : public TAddinHostTest {
-protected:
-    FrontendTest() : TAddinHostTest("qv-frontend", driver_), driver_(rendererRef_) {}
-    void SetUp() override {
-        renderer_ = std::make_unique<TQtFormRenderer>();
-        rendererRef_ = renderer_.get();
-        TAddinHostTest::SetUp();
-    }
-    void TearDown() override {
-        window_.reset();
-        TAddinHostTest::TearDown();
-        renderer_.reset();
-    }
-    TQtIDEWindow& Window() {
-        if (!window_) window_ = std::make_unique<TQtIDEWindow>([this] { return host_.get(); }, *renderer_);
-        return *window_;
-    }
-    void Open(const std::string& file) {
-        Supports<IOTAModuleServices>(BorlandIDEServices)->OpenModule(file);
-        host_->App().ProcessMessages();
-    }
-    void Press(QWidget& at, int key, Qt::KeyboardModifiers modifiers) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(&at, &press);
-    }
-
-    // Every control of the form has a widget at its place, with its caption
-    // and its enabled and visible states.
-    void ExpectRendered(TWinControl& parent) {
-        for (TControl* c : parent.ControlList()) {
-            SCOPED_TRACE(c->Name() + ": " + c->ClassName());
-            QWidget* w = renderer_->WidgetFor(c);
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->objectName().toStdString(), c->Name());
-            if (!c->Is<TTabSheet>()) {
-                EXPECT_EQ(w->geometry(), QRect(c->Left, c->Top, c->Width, c->Height));
-                EXPECT_EQ(w->isVisibleTo(w->parentWidget()), c->Visible());
-            }
-            EXPECT_EQ(w->isEnabledTo(w->parentWidget()), c->Enabled());
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) EXPECT_EQ(b->text().toStdString(), c->Caption());
-            if (auto* g = qobject_cast<QGroupBox*>(w)) EXPECT_EQ(g->title(), PlainCaption(c->Caption()));
-            if (auto* l = qobject_cast<QLabel*>(w); l && c->Is<TCustomLabel>())
-                EXPECT_EQ(l->text(), PlainCaption(c->Caption()));
-            if (c->Is<TWinControl>()) ExpectRendered(*static_cast<TWinControl*>(c));
-        }
-    }
-
-    std::unique_ptr<TQtFormRenderer> renderer_;
-    TQtFormRenderer* rendererRef_ = nullptr;
-    TInspectingDriver driver_;
-    std::unique_ptr<TQtIDEWindow> window_;
-};
 
 TEST_F(FrontendTest, EachDialogRendersItsFormFromItsMenuCommand) {
     struct TCase {

@@ -7,13 +7,13 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "host/Host.h"
 #include "host/HostModuleServices.h"
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
+#include "tests/support/BareHostTest.h"
 
 namespace qv {
 namespace {
@@ -39,17 +39,11 @@ public:
     void ShowException(const std::string& message) override { Shown.push_back("error: " + message); }
 };
 
-class FileMenu : public ::testing::Test {
+class FileMenu : public TBareHostTest {
 protected:
+    FileMenu() : TBareHostTest("qvfilemenu", fs::path(QV_SOURCE_DIR) / "examples") {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvfilemenu-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_, fs::copy_options::recursive);
-        THostOptions options;
-        options.RegistryPath = (dir_ / "registry.reg").string();
-        options.LoadWizards = false;
-        host_ = std::make_unique<THostIDE>(options);
+        TBareHostTest::SetUp();
         host_->App().SetDialogDriver(&driver_);
         TCommonDialog::SetHandler([this](TCommonDialog& dialog) {
             auto* files = dynamic_cast<TOpenDialog*>(&dialog);
@@ -61,16 +55,10 @@ protected:
     }
     void TearDown() override {
         TCommonDialog::SetHandler(nullptr);
-        host_.reset();
-        RegistryClose();
-        fs::remove_all(dir_);
+        TBareHostTest::TearDown();
     }
-    std::string Path(const std::string& rel) const { return (dir_ / rel).string(); }
     THostModuleServices& M() { return host_->Modules(); }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string ReadFile(const std::string& path) { return qvtest::ReadFile(path); }
     // Opens rel and types text at its start.
     Intf<IOTAModule> Edit(const std::string& rel, const std::string& text) {
         Intf<IOTAModule> module = M().OpenModule(Path(rel));
@@ -79,8 +67,6 @@ protected:
         return module;
     }
 
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
     TAnsweringDriver driver_;
     std::string fileAnswer_;
     std::vector<std::string> dialogs_;

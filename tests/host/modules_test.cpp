@@ -3,11 +3,9 @@
 // saving with backups and reopening.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "platform/rtl/Clipbrd.h"
 #include "platform/vcl/Menus.h"
 #include "platform/rtl/Registry.h"
+#include "tests/support/BareHostTest.h"
 
 namespace qv {
 namespace {
@@ -40,34 +39,17 @@ public:
     int CancelCode = -1;
 };
 
-class Modules : public ::testing::Test {
+class Modules : public TBareHostTest {
 protected:
+    Modules() : TBareHostTest("qvmodules", fs::path(QV_SOURCE_DIR) / "examples") {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvmodules-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_, fs::copy_options::recursive);
-        THostOptions options;
-        options.RegistryPath = (dir_ / "registry.reg").string();
-        options.LoadWizards = false;
-        host_ = std::make_unique<THostIDE>(options);
+        TBareHostTest::SetUp();
         notifier_ = new TRecordingNotifier;
         host_->Services().AddNotifier(Intf<IOTAIDENotifier>(notifier_));
     }
-    void TearDown() override {
-        host_.reset();
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
-    std::string Path(const std::string& rel) const { return (dir_ / rel).string(); }
     THostModuleServices& M() { return host_->Modules(); }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string ReadFile(const std::string& path) { return qvtest::ReadFile(path); }
 
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
     TRecordingNotifier* notifier_ = nullptr;
 };
 
@@ -149,6 +131,36 @@ TEST_F(Modules, FormFilesGoThroughTheFactory) {
     M().OpenModule(Path("Notes/NoteStore.pas"));
     SetFormEditorFactory(nullptr);
     EXPECT_EQ(asked, std::vector<std::string>{Path("Notes/NotesMain.dfm")});
+}
+
+// Lookups by file name: the exact name first, else the one name that differs
+// only in letter case; renamed and closed modules are found by what they are now.
+TEST_F(Modules, LookupByFileNameExactFirstThenIgnoringCase) {
+    Intf<IOTAModule> store = M().OpenModule(Path("Notes/NoteStore.pas"));
+    Intf<IOTAModule> about = M().OpenModule(Path("Notes/AboutDlg.pas"));
+    ASSERT_TRUE(store && about);
+    about->SetFileName(Path("Notes/notestore.pas"));  // another file of the same name but for case
+    struct Row { const char* file; IOTAModule* found; };
+    const Row rows[] = {{"Notes/NoteStore.pas", store.get()},
+                        {"Notes/notestore.pas", about.get()},
+                        {"Notes/AboutDlg.pas", nullptr},
+                        {"Notes/../Notes/NoteStore.pas", store.get()},
+                        {"Notes/NoteStore.dfm", nullptr}};
+    for (const Row& row : rows) EXPECT_EQ(M().FindModule(Path(row.file)).get(), row.found) << row.file;
+    try {
+        M().FindModule(Path("NOTES/NOTESTORE.PAS"));
+        FAIL() << "no error for two modules that differ only in case";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(Path("Notes/NoteStore.pas")), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(Path("Notes/notestore.pas")), std::string::npos) << e.what();
+    }
+    about->SetFileName(Path("Notes/Renamed.pas"));
+    EXPECT_EQ(M().FindModule(Path("NOTES/NOTESTORE.PAS")), store);
+    EXPECT_EQ(M().FindModule(Path("notes/renamed.PAS")), about);
+    ASSERT_TRUE(about->Close());
+    EXPECT_FALSE(M().FindModule(Path("Notes/Renamed.pas")));
+    EXPECT_EQ(M().OpenModule(Path("notes/notestore.pas")), store);  // open already: no second module
+    EXPECT_EQ(M().GetModuleCount(), 1);
 }
 
 TEST_F(Modules, EditUndoSaveWithBackupAndReopen) {

@@ -1,70 +1,40 @@
 // quorvel prefix run as a user runs it, on a copy of the example projects.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvtest::ReadFile;
 
-// Every file below a folder with its content.
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = ReadAll(e.path());
-    return files;
-}
-
-class PrefixCli : public ::testing::Test {
+class PrefixCli : public qvtest::TQuorvelCliTest {
 protected:
+    PrefixCli() : TQuorvelCliTest("qvprefixcli", {"prefix"}) {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvprefixcli-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        TQuorvelCliTest::SetUp();
         fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_ / "ex", fs::copy_options::recursive);
         standard_ = (fs::path(QV_SOURCE_DIR) / "examples" / "prefixes" / "standard.pre").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    qvtest::TRunResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--registry", (dir_ / "registry.reg").string(), "prefix"});
-        return qvtest::RunProgram(QV_QUORVEL, args);
-    }
     std::string Ex(const std::string& rel) const { return (dir_ / "ex" / rel).string(); }
-    std::string Write(const std::string& name, const std::string& text) {
-        const fs::path file = dir_ / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file.string();
-    }
     qvtest::TRunResult Tree(const std::string& dfm) {
-        return qvtest::RunProgram(QV_QUORVEL, {"--registry", (dir_ / "registry.reg").string(), "dfm", "--tree", dfm});
+        return qvtest::RunProgram(QV_QUORVEL, {"--registry", registry_, "dfm", "--tree", dfm});
     }
 
-    fs::path dir_;
     std::string standard_;
 };
 
 TEST_F(PrefixCli, AProjectIsPrefixedSavedWithBackupsAndReadsBackRenamed) {
     const std::string renames = (dir_ / "renames.txt").string();
     const std::string main = Ex("Notes/NotesMain.dfm"), about = Ex("Notes/AboutDlg.dfm");
-    const std::string originalPas = ReadAll(Ex("Notes/NotesMain.pas"));
+    const std::string originalPas = ReadFile(Ex("Notes/NotesMain.pas"));
     qvtest::TRunResult r = Run({"--prefixes", standard_, "--renames", renames, Ex("Notes/Notes.dpr")});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
@@ -75,17 +45,17 @@ TEST_F(PrefixCli, AProjectIsPrefixedSavedWithBackupsAndReadsBackRenamed) {
     EXPECT_EQ(first[0], main + "\tPanel1\tpnlPanel1");
     EXPECT_EQ(first[1], main + "\tLabel1\tlblLabel1");
     EXPECT_NE(r.Out.find(about + "\tButton1\tbtnButton1\n"), std::string::npos) << r.Out;
-    const std::string file = ReadAll(renames);
+    const std::string file = ReadFile(renames);
     EXPECT_EQ(file.rfind("[" + main + "]\r\nPanel1=pnlPanel1\r\nLabel1=lblLabel1\r\n", 0), 0u) << file;
     EXPECT_NE(file.find("\r\n\r\n[" + about + "]\r\nBevel1=bvlBevel1\r\n"), std::string::npos) << file;
 
-    EXPECT_EQ(ReadAll(Ex("Notes/NotesMain.~pas")), originalPas);
+    EXPECT_EQ(ReadFile(Ex("Notes/NotesMain.~pas")), originalPas);
     EXPECT_TRUE(fs::exists(Ex("Notes/NotesMain.~dfm")));
     qvtest::TRunResult tree = Tree(main);
     ASSERT_EQ(tree.ExitCode, 0) << tree.Err;
     EXPECT_NE(tree.Out.find("\n  pnlPanel1: TPanel\n    lblLabel1: TLabel\n"), std::string::npos) << tree.Out;
     EXPECT_EQ(tree.Out.find(" Button1:"), std::string::npos) << tree.Out;
-    const std::string pas = ReadAll(Ex("Notes/NotesMain.pas"));
+    const std::string pas = ReadFile(Ex("Notes/NotesMain.pas"));
     for (const char* field : {"    pnlPanel1: TPanel;", "    btnButton1: TButton;", "    mmoMemo1: TMemo;",
                               "    procedure Button1Click(Sender: TObject);"})
         EXPECT_NE(pas.find(field), std::string::npos) << field;
@@ -96,7 +66,7 @@ TEST_F(PrefixCli, AProjectIsPrefixedSavedWithBackupsAndReadsBackRenamed) {
     r = Run({Ex("Notes/Notes.dpr")});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, "");
-    EXPECT_NE(ReadAll(dir_ / "registry.reg").find("\"TButton\"=\"btn\""), std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "registry.reg").find("\"TButton\"=\"btn\""), std::string::npos);
 }
 
 TEST_F(PrefixCli, TakenProposalsAreNumberedDryRunWritesNothingAndFormLimitsTheRun) {
@@ -122,7 +92,7 @@ TEST_F(PrefixCli, TakenProposalsAreNumberedDryRunWritesNothingAndFormLimitsTheRu
     r = Run({"--prefixes", pre, "--form", v, (dir_ / "P" / "P.dpr").string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, v + "\tLabel1\tlblLabel1\n");
-    EXPECT_EQ(ReadAll(u), before.at("U.dfm")) << "only the current form";
+    EXPECT_EQ(ReadFile(u), before.at("U.dfm")) << "only the current form";
 }
 
 TEST_F(PrefixCli, BadInputIsRefusedAndWritesNothing) {
@@ -151,7 +121,7 @@ TEST_F(PrefixCli, BadInputIsRefusedAndWritesNothing) {
         EXPECT_EQ(r.Out, "") << c.Message;
     }
     EXPECT_EQ(Snapshot(dir_ / "ex"), before);
-    EXPECT_EQ(ReadAll(dir_ / "registry.reg").find("TButton"), std::string::npos) << "the bad file set no prefix";
+    EXPECT_EQ(ReadFile(dir_ / "registry.reg").find("TButton"), std::string::npos) << "the bad file set no prefix";
 }
 
 TEST_F(PrefixCli, AProjectGroupRunsOverItsFirstProject) {

@@ -6,7 +6,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,10 +113,7 @@ std::string RowPrefix(TCustomForm& form, const std::string& caption) {
     return row->SubItems.Count() ? row->SubItems.Strings(0) : "";
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qvtest::ReadFile;
 
 std::string UnitSource(const std::string& formName, const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string s = "unit " + formName + "Unit;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls, ExtCtrls;\r\n\r\ntype\r\n"
@@ -232,6 +228,27 @@ TQueueDriver::TStep Suggest(const std::string& rest) {
 TQueueDriver::TStep CancelDialog() {
     return [](TCustomForm&) { return mrCancel; };
 }
+// Notes what "Modify Component Name" shows (form file, old name, prefix and
+// the edit) before Step answers it.
+TQueueDriver::TStep Noting(std::vector<std::string>& seen, TQueueDriver::TStep step) {
+    return [&seen, step](TCustomForm& f) {
+        seen.push_back(fs::path(Caption(f, "lblFileName")).filename().string() + " " + Caption(f, "lblOldName") + " " +
+                       Caption(f, "lblPrefix") + "|" + GetStrProp(Get<TControl>(f, "edtName"), "Text"));
+        return step(f);
+    };
+}
+
+// The expert's own dialog answered by Step, opened from the configuration
+// dialog, which closes with OK (Confirm) or Cancel.
+void OpenPrefixConfiguration(THostIDE& host, TQueueDriver& driver, TQueueDriver::TStep step, bool confirm = true) {
+    driver.Queue("Configure Prefix Expert", std::move(step));
+    driver.Queue("Quorvel Configuration", [confirm](TCustomForm& f) {
+        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
+        Press(f, "btnConfig");
+        return Press(f, confirm ? "btnOK" : "btnCancel");
+    });
+    ASSERT_TRUE(host.ClickMenu("Quorvel/Configuration..."));
+}
 
 TEST_F(PrefixExpert, DroppedComponentGetsItsPrefixWithOrWithoutTheSuggestion) {
     StartWith({{"TButton", "btn"}});
@@ -247,16 +264,10 @@ TEST_F(PrefixExpert, DroppedComponentGetsItsPrefixWithOrWithoutTheSuggestion) {
     EXPECT_EQ(driver_.Count("modal Modify Component Name"), 1u) << "the run's own rename starts no second run";
 
     // The configuration dialog switches the suggestion off: renamed at once.
-    driver_.Queue("Configure Prefix Expert", [](TCustomForm& f) {
+    ASSERT_NO_FATAL_FAILURE(OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
         Get<TCheckBox>(f, "ckbPopSuggestDlg")->SetChecked(false);
         return Press(f, "btnOK");
-    });
-    driver_.Queue("Quorvel Configuration", [](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, "btnOK");
-    });
-    ASSERT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    }));
     EXPECT_EQ(Registry(kSection, "AutoPopSuggestDlg"), "0");
     driver_.Shown.clear();
     form->CreateComponent(nullptr, "TButton", 10, 40, 75, 25);
@@ -339,17 +350,11 @@ TEST_F(PrefixExpert, APrefixDefinedWhileRenamingIsStoredUsedAndKept) {
     EXPECT_EQ(Registry(kSection, "PopPrefixDefine"), "0");
 
     // The configuration shows both and its OK keeps them, in the table too.
-    driver_.Queue("Configure Prefix Expert", [](TCustomForm& f) {
+    ASSERT_NO_FATAL_FAILURE(OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
         EXPECT_EQ(RowPrefix(f, "TButton"), "btn");
         EXPECT_EQ(RowPrefix(f, "TLabel"), "lbl");
         return Press(f, "btnOK");
-    });
-    driver_.Queue("Quorvel Configuration", [](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, "btnOK");
-    });
-    ASSERT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    }));
     driver_.Queue("Modify Component Name", ConfirmSuggestion());
     form->CreateComponent(nullptr, "TButton", 0, 0, 0, 0);
     EXPECT_EQ(Names(form).back(), "btnButton2");
@@ -383,16 +388,10 @@ TEST_F(PrefixExpert, SwitchedOffRenamingCatchesUpAtTheFirstChangeAfterwards) {
     ASSERT_TRUE(form);
     form->CreateComponent(nullptr, "TButton", 0, 0, 0, 0);
     EXPECT_EQ(Names(form), (std::vector<std::string>{"Button1"}));
-    driver_.Queue("Configure Prefix Expert", [](TCustomForm& f) {
+    ASSERT_NO_FATAL_FAILURE(OpenPrefixConfiguration(*host_, driver_, [](TCustomForm& f) {
         SetOrdProp(f.FindComponent("qvcgAutoPrefix"), "Checked", 1);
         return Press(f, "btnOK");
-    });
-    driver_.Queue("Quorvel Configuration", [](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, "btnOK");
-    });
-    ASSERT_TRUE(host_->ClickMenu("Quorvel/Configuration..."));
+    }));
     Host(form)->NotifyModified();
     EXPECT_EQ(Names(form), (std::vector<std::string>{"btnButton1"}));
 }
@@ -432,13 +431,17 @@ TEST_F(PrefixExpert, BatchOverAProjectRenamesAsksAgainOnAClashAndSavesOnlyThisRu
         return Press(f, "btnPrefix");
     });
     std::string rest;
-    driver_.Queue("Modify Component Name", ConfirmSuggestion(nullptr, &rest));  // A.Button1
-    driver_.Queue("Modify Component Name", Suggest("OK"));                      // A.Label1 -> lblOK
-    driver_.Queue("Modify Component Name", Suggest("Button1"));                 // B.Button1 -> btnButton1
-    driver_.Queue("Modify Component Name", CancelDialog());                     // B.Edit1 keeps its name
+    std::vector<std::string> seen;
+    driver_.Queue("Modify Component Name", Noting(seen, ConfirmSuggestion(nullptr, &rest)));  // A.Button1
+    driver_.Queue("Modify Component Name", Noting(seen, Suggest("OK")));       // A.Label1 -> lblOK
+    driver_.Queue("Modify Component Name", Noting(seen, Suggest("Button1")));  // B.Button1 -> btnButton1
+    driver_.Queue("Modify Component Name", Noting(seen, CancelDialog()));      // B.Edit1 keeps its name
     driver_.Files = {renames.string()};
     ASSERT_TRUE(host_->ClickMenu("Quorvel/Prefix Expert"));
     EXPECT_EQ(rest, "Button1") << "no digits stripped in the batch";
+    EXPECT_EQ(seen, (std::vector<std::string>{"AUnit.dfm Button1 btn|Button1", "AUnit.dfm Label1 lbl|Label1",
+                                              "BUnit.dfm Button1 btn|Button1", "BUnit.dfm Edit1 edt|Edit1"}))
+        << "each question shows its own component, whatever the one before was answered";
     EXPECT_TRUE(driver_.Steps.empty());
     EXPECT_EQ(driver_.Count("file Save Changed Components name to Text File"), 1u);
     const std::string a = (dir_ / "AUnit.dfm").string(), b = (dir_ / "BUnit.dfm").string();
@@ -489,16 +492,6 @@ TEST_F(PrefixExpert, BatchClashMessageAndTheRenamesBeforeAnErrorAreOffered) {
 }
 
 // --- the configuration dialog --------------------------------------------------------
-void OpenPrefixConfiguration(THostIDE& host, TQueueDriver& driver, TQueueDriver::TStep step, bool confirm = true) {
-    driver.Queue("Configure Prefix Expert", std::move(step));
-    driver.Queue("Quorvel Configuration", [confirm](TCustomForm& f) {
-        Get<TListView>(f, "lvExperts")->SetSelected(Row(Get<TListView>(f, "lvExperts"), "Prefix Expert"));
-        Press(f, "btnConfig");
-        return Press(f, confirm ? "btnOK" : "btnCancel");
-    });
-    ASSERT_TRUE(host.ClickMenu("Quorvel/Configuration..."));
-}
-
 TEST_F(PrefixExpert, ConfigurationListsEveryClassSortedAndEnablesItsButtons) {
     StartWith({{"TButton", "btn"}, {"TGone", "gn"}});
     const size_t installed = [&] {

@@ -5,15 +5,12 @@
 #include <unistd.h>
 
 #include "platform/rtl/Streams.h"
+#include "tests/platform/Lines.h"
 #include "tests/platform/TempDir.h"
 
 using namespace qv;
 
-static std::vector<std::string> Lines(const TStrings& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
-    return out;
-}
+using qvtest::Lines;
 using V = std::vector<std::string>;
 
 // Every test starts from an empty registry in memory and leaves one behind.

@@ -6,15 +6,12 @@
 #include <sstream>
 
 #include "platform/rtl/Streams.h"
+#include "tests/platform/Lines.h"
 #include "tests/platform/TempDir.h"
 
 using namespace qv;
 
-static std::vector<std::string> Lines(const TStrings& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
-    return out;
-}
+using qvtest::Lines;
 
 static void Fill(TStrings& list, std::initializer_list<const char*> lines) {
     list.Clear();

@@ -1,34 +1,19 @@
 // quorvel quote: standard input quoted by the add-in's command, as a stream
 // block or a column block, and the arguments and inputs it refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class QuoteCli : public ::testing::Test {
+class QuoteCli : public qvtest::TQuorvelCliTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvquotecli-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        registry_ = (dir_ / "registry.reg").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    qvtest::TRunResult Quote(std::vector<std::string> args, const std::string& input) {
-        args.insert(args.begin(), {"--registry", registry_, "quote"});
-        return qvtest::RunProgram(QV_QUORVEL, args, input);
-    }
-    fs::path dir_;
-    std::string registry_;
+    QuoteCli() : TQuorvelCliTest("qvquotecli", {"quote"}) {}
 };
 
 TEST_F(QuoteCli, QuotesEveryLine) {
@@ -51,7 +36,7 @@ TEST_F(QuoteCli, QuotesEveryLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        qvtest::TRunResult r = Quote(row.args, row.input);
+        qvtest::TRunResult r = Run(row.args, row.input);
         EXPECT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_EQ(r.Out, row.out);
         EXPECT_EQ(r.Err, "");
@@ -83,7 +68,7 @@ TEST_F(QuoteCli, RefusesWhatItCannotQuote) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.err);
-        qvtest::TRunResult r = Quote(row.args, row.input);
+        qvtest::TRunResult r = Run(row.args, row.input);
         EXPECT_EQ(r.ExitCode, row.exit);
         EXPECT_NE(r.Err.find(row.err), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
@@ -94,18 +79,13 @@ TEST_F(QuoteCli, ASwitchedOffExpertIsReported) {
     std::ofstream(registry_, std::ios::binary)
         << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Quorvel\\QuotedStrExpert]\r\n"
            "\"Active\"=\"0\"\r\n";
-    qvtest::TRunResult r = Quote({}, "abc\n");
+    qvtest::TRunResult r = Run({}, "abc\n");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("switched off"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qvtest::ReadFile;
 
 // The automation script of the demo project: it selects, runs the command
 // from the menu and checks the editor's lines; the units on disk stay as

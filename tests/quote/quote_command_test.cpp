@@ -32,6 +32,13 @@ struct TSelection {
     TOTABlockType Style = btNonInclusive;
 };
 
+struct TConversion {
+    const char* what;
+    const char* text;
+    TSelection selection;
+    const char* expected;
+};
+
 class QuoteCommand : public TAddinHostTest {
 protected:
     QuoteCommand() : TAddinHostTest("qvquote", driver_) {}
@@ -68,6 +75,20 @@ protected:
         EXPECT_EQ(editor.GetBlockStart(), editor.GetBlockAfter());
         EXPECT_TRUE(!editor.GetBlockVisible() || editor.BlockText().empty()) << editor.BlockText();
         EXPECT_FALSE(CommandEnabled());
+    }
+    // Each row's text, alone in the IDE, quoted with its selection.
+    template <size_t N>
+    void ExpectConversions(const TConversion (&rows)[N]) {
+        for (const TConversion& row : rows) {
+            SCOPED_TRACE(row.what);
+            host_->CloseModules();
+            THostSourceEditor& editor = OpenUnit(row.text);
+            Select(editor, row.selection);
+            Run();
+            EXPECT_EQ(driver_.Shown, std::vector<std::string>{});
+            EXPECT_EQ(editor.Buffer().Text(), row.expected);
+            ExpectCollapsed(editor);
+        }
     }
 
     TRecordingDialogDriver driver_;
@@ -140,13 +161,6 @@ TEST_F(QuoteCommand, AnInactiveExpertHidesItsCommand) {
     EXPECT_FALSE(host_->ClickMenu(kCommand));
 }
 
-struct TConversion {
-    const char* what;
-    const char* text;
-    TSelection selection;
-    const char* expected;
-};
-
 // Every line of a stream, inclusive or line block becomes one quoted string;
 // the result's lines end as the buffer's lines do.
 TEST_F(QuoteCommand, StreamBlocks) {
@@ -165,16 +179,7 @@ TEST_F(QuoteCommand, StreamBlocks) {
         {"a line block", "a\r\nb c\r\nd\r\ne\r\n", {2, 2, 3, 1, btLine}, "a\r\n'b c'\r\n'd'e\r\n"},
         {"a line block on the last line", "a\r\nb", {2, 1, 2, 1, btLine}, "a\r\n'b'"},
     };
-    for (const TConversion& row : rows) {
-        SCOPED_TRACE(row.what);
-        host_->CloseModules();
-        THostSourceEditor& editor = OpenUnit(row.text);
-        Select(editor, row.selection);
-        Run();
-        EXPECT_EQ(driver_.Shown, std::vector<std::string>{});
-        EXPECT_EQ(editor.Buffer().Text(), row.expected);
-        ExpectCollapsed(editor);
-    }
+    ExpectConversions(rows);
 }
 
 // Each line's marked columns become a quoted string in place; a blank piece
@@ -195,16 +200,7 @@ TEST_F(QuoteCommand, ColumnBlocks) {
         {"a LF buffer gains no CR", "abcd\nefgh\n", {1, 2, 2, 3, btColumn}, "a'bc'd\ne'fg'h\n"},
         {"a block reaching past the last line", "abcd\r\nefgh", {1, 2, 4, 3, btColumn}, "a'bc'd\r\ne'fg'h"},
     };
-    for (const TConversion& row : rows) {
-        SCOPED_TRACE(row.what);
-        host_->CloseModules();
-        THostSourceEditor& editor = OpenUnit(row.text);
-        Select(editor, row.selection);
-        Run();
-        EXPECT_EQ(driver_.Shown, std::vector<std::string>{});
-        EXPECT_EQ(editor.Buffer().Text(), row.expected);
-        ExpectCollapsed(editor);
-    }
+    ExpectConversions(rows);
 }
 
 // The editor refuses the change (another writer holds the buffer): the

@@ -2,59 +2,26 @@
 // projects and groups stripped in place with backups, to-do comments kept on
 // request, and bad input refused before anything is written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <string>
 
-#include "tests/support/RunProgram.h"
+#include "tests/support/QuorvelCliTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvtest::ReadFile;
 
-// Every file below a folder with its content.
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() != ".reg")
-            files[fs::relative(e.path(), dir).string()] = ReadAll(e.path());
-    return files;
-}
-
-class StripCli : public ::testing::Test {
+class StripCli : public qvtest::TQuorvelCliTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvstripcli-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    qvtest::TRunResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--registry", (dir_ / "registry.reg").string(), "strip"});
-        return qvtest::RunProgram(QV_QUORVEL, args);
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        const fs::path file = dir_ / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file.string();
-    }
+    StripCli() : TQuorvelCliTest("qvstripcli", {"strip"}) {}
     std::string Examples() {
         fs::copy(fs::path(QV_SOURCE_DIR) / "examples", dir_ / "ex", fs::copy_options::recursive);
         return (dir_ / "ex").string();
     }
-    fs::path dir_;
 };
 
 const char* const kUnit = "unit U; { c }\r\ninterface\r\n// TODO later\r\nimplementation\r\nbegin{x}end. // y\r\n";
@@ -81,17 +48,17 @@ TEST_F(StripCli, FilesInPlaceKeepTheirBackups) {
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, "");
     for (const char* name : {"U", "sub/V"}) {
-        EXPECT_EQ(ReadAll(dir_ / (std::string(name) + ".pas")), kStrippedKeepTodo) << name;
-        EXPECT_EQ(ReadAll(dir_ / (std::string(name) + ".~pas")), kUnit) << name;
+        EXPECT_EQ(ReadFile(dir_ / (std::string(name) + ".pas")), kStrippedKeepTodo) << name;
+        EXPECT_EQ(ReadFile(dir_ / (std::string(name) + ".~pas")), kUnit) << name;
     }
     // A file without comments is left alone, without a backup.
-    EXPECT_EQ(ReadAll(c), clean);
+    EXPECT_EQ(ReadFile(c), clean);
     EXPECT_FALSE(fs::exists(dir_ / "C.~pas"));
     // One file with --in-place too.
     r = Run({"--in-place", u});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(ReadAll(u), kStripped);
-    EXPECT_EQ(ReadAll(dir_ / "U.~pas"), kStrippedKeepTodo);
+    EXPECT_EQ(ReadFile(u), kStripped);
+    EXPECT_EQ(ReadFile(dir_ / "U.~pas"), kStrippedKeepTodo);
 }
 
 // The example group: every unit and program saved as stripping it alone
@@ -135,7 +102,7 @@ TEST_F(StripCli, GroupAndProjectInPlace) {
     fs::copy(fs::path(QV_SOURCE_DIR) / "examples", copy, fs::copy_options::recursive);
     r = Run({"--keep-todo", "--project", (copy / "Notes/Notes.dpr").string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_NE(ReadAll(copy / "Notes/NoteStore.pas").find("// TODO"), std::string::npos);
+    EXPECT_NE(ReadFile(copy / "Notes/NoteStore.pas").find("// TODO"), std::string::npos);
     EXPECT_TRUE(fs::exists(copy / "Notes/NoteStore.~pas"));
     EXPECT_EQ(Snapshot(copy / "Tools"), Snapshot(fs::path(QV_SOURCE_DIR) / "examples/Tools"));
 }
@@ -195,7 +162,7 @@ TEST_F(StripCli, ASwitchedOffStriperIsReported) {
     qvtest::TRunResult r = Run({"--in-place", unit});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("the Comment Striper is switched off"), std::string::npos) << r.Err;
-    EXPECT_EQ(ReadAll(unit), kUnit);
+    EXPECT_EQ(ReadFile(unit), kUnit);
     EXPECT_FALSE(fs::exists(dir_ / "U.~pas"));
 }
 
@@ -264,9 +231,9 @@ TEST_F(StripCli, AProjectWalkSkipsWhatItCannotStrip) {
 
     qvtest::TRunResult r = Run({"--project", dpr});
     EXPECT_EQ(r.ExitCode, 1) << r.Err;
-    EXPECT_EQ(ReadAll(dir_ / "P/Good.pas"), kStripped) << "the rest of the project is stripped";
-    EXPECT_EQ(ReadAll(dir_ / "P/Bad.pas"), kUnit);
-    EXPECT_EQ(ReadAll(dir_ / "P/profile"), shell);
+    EXPECT_EQ(ReadFile(dir_ / "P/Good.pas"), kStripped) << "the rest of the project is stripped";
+    EXPECT_EQ(ReadFile(dir_ / "P/Bad.pas"), kUnit);
+    EXPECT_EQ(ReadFile(dir_ / "P/profile"), shell);
     EXPECT_FALSE(fs::exists(dir_ / "P/profile.~"));
     for (const char* text : {"warning: ", "profile is not a Pascal source", "skipped ", "Gone.pas: no such file",
                              "Bad.dfm", "2 listed modules were not stripped"})
@@ -275,8 +242,8 @@ TEST_F(StripCli, AProjectWalkSkipsWhatItCannotStrip) {
     r = Run({"--skip-missing", "--project", copy + "/P.dpr"});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_NE(r.Err.find("Gone.pas: no such file"), std::string::npos) << r.Err;
-    EXPECT_EQ(ReadAll(fs::path(copy) / "Good.pas"), kStripped);
-    EXPECT_EQ(ReadAll(fs::path(copy) / "profile"), shell);
+    EXPECT_EQ(ReadFile(fs::path(copy) / "Good.pas"), kStripped);
+    EXPECT_EQ(ReadFile(fs::path(copy) / "profile"), shell);
 }
 
 }  // namespace

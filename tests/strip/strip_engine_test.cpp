@@ -3,7 +3,6 @@
 // text, one undo step per comment, the clipboard, and stripping twice.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,29 +16,16 @@
 #include "platform/rtl/Registry.h"
 #include "platform/streaming/TypInfo.h"
 #include "addin/sourcetools/QVCommentStriper.h"
+#include "tests/support/BareHostTest.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StripEngine : public ::testing::Test {
+class StripEngine : public TBareHostTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qvstrip-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        THostOptions options;
-        options.RegistryPath = (dir_ / "registry.reg").string();
-        options.LoadWizards = false;
-        host_ = std::make_unique<THostIDE>(options);
-    }
-    void TearDown() override {
-        host_.reset();
-        RegistryClose();
-        fs::remove_all(dir_);
-    }
+    StripEngine() : TBareHostTest("qvstrip") {}
     // Opens a new unit holding Text (a new file name each time).
     Intf<IOTASourceEditor> Open(const std::string& text, const char* extension = ".pas") {
         const fs::path file = dir_ / ("Unit" + std::to_string(++files_) + extension);
@@ -56,8 +42,6 @@ protected:
         engine_.StripEditor(editor);
         return Buffer(editor).Text();
     }
-    fs::path dir_;
-    std::unique_ptr<THostIDE> host_;
     TQVCommentStripEngine engine_;
     int files_ = 0;
 };

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +13,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/Shell.h"
+#include "tests/support/TestFolder.h"
 
 namespace qv {
 
@@ -25,11 +23,7 @@ protected:
     TAddinHostTest(std::string prefix, IDialogDriver& driver) : prefix_(std::move(prefix)), driver_(driver) {}
 
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               (prefix_ + "-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = qvtest::FreshTestFolder(prefix_);
         RegistryOpen((dir_ / "registry.reg").string());
         SetShellLauncher(&launcher_);
         TRegistry reg;
@@ -61,10 +55,7 @@ protected:
     }
     // Writes a file below the test's folder (creating its folders).
     std::filesystem::path Write(const std::string& name, const std::string& text) {
-        const std::filesystem::path file = dir_ / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
+        return qvtest::WriteFile(dir_ / name, text);
     }
 
     std::filesystem::path dir_;
