@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -163,12 +164,17 @@ public:
     TOverlay(TQtFormDesigner* designer, QWidget* parent) : QWidget(parent), designer_(designer) {
         setObjectName("DesignerOverlay");
         setAcceptDrops(true);
+        setFocusPolicy(Qt::ClickFocus);
         setMouseTracking(false);
     }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
+        setFocus(Qt::MouseFocusReason);
         designer_->Press(e->position().toPoint(), e->button(), e->modifiers());
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!designer_->Key(e->key(), e->modifiers())) QWidget::keyPressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (e->buttons() & Qt::LeftButton) designer_->Drag(e->position().toPoint());
@@ -302,6 +308,20 @@ void TQtFormDesigner::PlaceHandles() {
     }
 }
 
+// The bounds the control takes as its handle is dragged by delta: the
+// handle's edges follow the mouse, the others stay; never less than 1 wide.
+QRect TQtFormDesigner::Resized(QPoint delta) const {
+    const int column = resizing_ < 3 ? resizing_ : resizing_ < 5 ? (resizing_ == 3 ? 0 : 2) : resizing_ - 5;
+    const int row = resizing_ < 3 ? 0 : resizing_ < 5 ? 1 : 2;
+    int left = resizeFrom_.left(), top = resizeFrom_.top();
+    int right = left + resizeFrom_.width(), bottom = top + resizeFrom_.height();
+    if (column == 0) left = std::min(left + delta.x(), right - 1);
+    if (column == 2) right = std::max(right + delta.x(), left + 1);
+    if (row == 0) top = std::min(top + delta.y(), bottom - 1);
+    if (row == 2) bottom = std::max(bottom + delta.y(), top + 1);
+    return QRect(left, top, right - left, bottom - top);
+}
+
 TComponent* TQtFormDesigner::ControlAt(QPoint at) const {
     THostFormEditor* form = Form();
     if (!form || !surface_) return nullptr;
@@ -333,6 +353,22 @@ void TQtFormDesigner::Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModif
     if (button == Qt::LeftButton && !placing.empty()) {
         palette_->ClearChoice();
         Drop(placing, at);
+        return;
+    }
+    // On a handle of the one selected control (the handles stick out of
+    // it): a resize.
+    resizing_ = -1;
+    if (button == Qt::LeftButton && !(modifiers & Qt::ShiftModifier) && form->Selection().size() == 1 &&
+        handles_.size() == 8)
+        for (int k = 0; k < 8; ++k)
+            if (handles_[size_t(k)]->geometry().adjusted(-1, -1, 1, 1).contains(at)) resizing_ = k;
+    if (resizing_ >= 0) {
+        auto* control = static_cast<TControl*>(form->Selection().front());
+        pressed_ = true;
+        dragging_ = false;
+        dragStart_ = at;
+        resizeFrom_ = QRect(control->Left, control->Top, control->Width, control->Height);
+        moving_ = {{control, resizeFrom_.topLeft()}};
         return;
     }
     TComponent* picked = ControlAt(at);
@@ -374,11 +410,17 @@ void TQtFormDesigner::Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModif
 void TQtFormDesigner::Drag(QPoint at) {
     if (!pressed_ || moving_.empty()) return;
     const QPoint delta = at - dragStart_;
-    if (!dragging_ && delta.manhattanLength() < QApplication::startDragDistance()) return;
+    // A move waits for the mouse to go some way (a click must not shift the
+    // control); a resize follows it at once.
+    if (!dragging_ && resizing_ < 0 && delta.manhattanLength() < QApplication::startDragDistance()) return;
     dragging_ = true;
     // The widgets follow the mouse; the form changes when the button is let go.
-    for (const TMoving& m : moving_)
-        if (QWidget* w = renderer_.WidgetFor(m.Control)) w->move(m.From + delta);
+    if (resizing_ >= 0) {
+        if (QWidget* w = renderer_.WidgetFor(moving_.front().Control)) w->setGeometry(Resized(delta));
+    } else {
+        for (const TMoving& m : moving_)
+            if (QWidget* w = renderer_.WidgetFor(m.Control)) w->move(m.From + delta);
+    }
     PlaceHandles();
 }
 
@@ -389,6 +431,17 @@ void TQtFormDesigner::Release(QPoint at) {
     THostIDE* host = host_();
     if (!moved || !form || !host) return;
     const QPoint delta = at - dragStart_;
+    if (resizing_ >= 0) {
+        TControl* c = moving_.front().Control;
+        const QRect to = Resized(delta);
+        moving_.clear();
+        resizing_ = -1;
+        if (QWidget* w = renderer_.WidgetFor(c)) w->setGeometry(resizeFrom_);
+        host->App().Run([&] { form->PlaceControl(c, to.x(), to.y(), to.width(), to.height()); });
+        host->App().ProcessMessages();
+        PlaceHandles();
+        return;
+    }
     std::vector<TControl*> controls;
     for (const TMoving& m : moving_) {
         // The model has not moved yet: put the widget back where it says.
@@ -400,6 +453,38 @@ void TQtFormDesigner::Release(QPoint at) {
     host->App().Run([&] { form->MoveControls(controls, delta.x(), delta.y()); });
     host->App().ProcessMessages();
     PlaceHandles();
+}
+
+bool TQtFormDesigner::Key(int key, Qt::KeyboardModifiers modifiers) {
+    THostFormEditor* form = Form();
+    THostIDE* host = host_();
+    if (!form || !host) return false;
+    std::vector<TControl*> controls;
+    for (TComponent* c : form->Selection())
+        if (auto* control = dynamic_cast<TControl*>(c); control && c != form->Root()) controls.push_back(control);
+    if (key == Qt::Key_Delete && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        host->App().Run([form] { form->DeleteSelection(); });
+    } else {
+        const QPoint by = key == Qt::Key_Left    ? QPoint(-1, 0)
+                          : key == Qt::Key_Right ? QPoint(1, 0)
+                          : key == Qt::Key_Up    ? QPoint(0, -1)
+                          : key == Qt::Key_Down  ? QPoint(0, 1)
+                                                 : QPoint();
+        if (by.isNull() || controls.empty()) return false;
+        if (modifiers & Qt::ControlModifier) {
+            host->App().Run([&] { form->MoveControls(controls, by.x(), by.y()); });
+        } else if ((modifiers & Qt::ShiftModifier) && controls.size() == 1) {
+            TControl* c = controls.front();
+            host->App().Run([&] {
+                form->PlaceControl(c, c->Left, c->Top, std::max(1, c->Width + by.x()), std::max(1, c->Height + by.y()));
+            });
+        } else {
+            return false;
+        }
+    }
+    host->App().ProcessMessages();
+    PlaceHandles();
+    return true;
 }
 
 void TQtFormDesigner::Drop(const std::string& className, QPoint at) {

@@ -72,6 +72,10 @@ public:
     void Release(QPoint at);
     // Creates a component of the class through the host, at the point.
     void Drop(const std::string& className, QPoint at);
+    // Keys on the designer: Delete deletes the selection, Ctrl+arrow moves
+    // it by one pixel, Shift+arrow makes the one selected control one pixel
+    // wider, narrower, higher or lower.  False for other keys.
+    bool Key(int key, Qt::KeyboardModifiers modifiers);
 
 private:
     class TOverlay;
@@ -105,6 +109,11 @@ private:
     QPoint dragStart_;
     bool pressed_ = false, dragging_ = false;
     std::vector<TMoving> moving_;
+    // The handle a resize started on (0 to 7, left to right, top to
+    // bottom), -1 for a move.
+    int resizing_ = -1;
+    QRect resizeFrom_;
+    QRect Resized(QPoint delta) const;
 };
 
 }  // namespace qv

@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QStyledItemDelegate>
 #include <QValidator>
 
 #include <algorithm>
@@ -196,17 +197,69 @@ private:
     QLineEdit* widget_;
 };
 
+QStringList ItemsOf(const TStringList& list) {
+    QStringList out;
+    for (int i = 0; i < list.Count(); ++i) out << Text(list.Strings(i));
+    return out;
+}
+
+// The editors of a grid's cells as the grid decides them: none where it
+// allows no editing, a drop-down list where it asks for one (filled from its
+// list for that cell), a line edit elsewhere.  What is chosen or typed goes
+// to the grid's own ChooseCell or EditCell.
+class TGridCellEditor : public QStyledItemDelegate {
+public:
+    TGridCellEditor(TAdvStringGrid* grid, std::function<void(const std::function<void()>&)> userEvent,
+                    QObject* parent)
+        : QStyledItemDelegate(parent), grid_(grid), userEvent_(std::move(userEvent)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const int col = index.column(), row = index.row();
+        if (!grid_->CanEditCell(col, row) || grid_->HasCheckBox(col, row)) return nullptr;
+        const TEditorType editor = grid_->EditorType(col, row);
+        if (editor != TEditorType::edComboList && editor != TEditorType::edComboEdit)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName("CellList");
+        combo->addItems(ItemsOf(grid_->ComboItems()));
+        combo->setEditable(editor == TEditorType::edComboEdit);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const QString now = Text(grid_->Cell(index.column(), index.row()));
+            if (combo->isEditable()) combo->setEditText(now);
+            else combo->setCurrentIndex(combo->findText(now));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo) return QStyledItemDelegate::setModelData(editor, model, index);
+        const int col = index.column(), row = index.row();
+        const std::string text = combo->currentText().toStdString();
+        if (text == grid_->Cell(col, row)) return;
+        TAdvStringGrid* grid = grid_;
+        const bool listed = !combo->isEditable() || combo->findText(combo->currentText()) >= 0;
+        userEvent_([grid, col, row, text, listed] {
+            if (listed) grid->ChooseCell(col, row, text);
+            else grid->EditCell(col, row, text);
+        });
+    }
+
+private:
+    TAdvStringGrid* grid_;
+    std::function<void(const std::function<void()>&)> userEvent_;
+};
+
 bool TakesFocus(QWidget* w) {
     return !qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && !qobject_cast<QProgressBar*>(w) &&
            (!qobject_cast<QFrame*>(w) || qobject_cast<QAbstractScrollArea*>(w)) && !w->isWindow() &&
            w->focusPolicy() != Qt::NoFocus;
 }
 
-QStringList ItemsOf(const TStringList& list) {
-    QStringList out;
-    for (int i = 0; i < list.Count(); ++i) out << Text(list.Strings(i));
-    return out;
-}
 
 void SetItems(QListWidget* w, const QStringList& items) {
     QStringList now;
@@ -545,6 +598,11 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
         q->horizontalHeader()->hide();
         q->verticalHeader()->hide();
         auto* adv = dynamic_cast<TAdvStringGrid*>(grid);
+        if (adv)
+            q->setItemDelegate(new TGridCellEditor(adv, [this, grid, q](const std::function<void()>& e) {
+                UserEvent(e);
+                if (WidgetFor(grid) == q) Apply(grid, q, "Cells");
+            }, q));
         // A cell's check box is clicked, text typed through the grid's own
         // editing (which may refuse it); the cell then shows what the grid holds.
         QObject::connect(q, &QTableWidget::cellChanged, [this, grid, adv, q](int r, int col) {
@@ -676,7 +734,11 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         if (!form->IsModal() && w->isVisible() != form->Visible()) w->setVisible(form->Visible());
     } else if (!dynamic_cast<TTabSheet*>(c)) {
         w->setGeometry(c->Left, c->Top, c->Width, c->Height);
-        w->setVisible(c->Visible());
+        // A designed form (drawn inside the designer, not in a window of
+        // its own) shows its invisible controls too, as the IDE's designer does.
+        TControl* top = c;
+        while (top->Parent()) top = top->Parent();
+        w->setVisible(c->Visible() || !WidgetFor(top));
     }
     w->setEnabled(c->Enabled());
     if (!c->ParentFont()) {
@@ -721,6 +783,10 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         q->setReadOnly(edit->ReadOnly);
         if (edit->MaxLength > 0) q->setMaxLength(edit->MaxLength);
         q->setEchoMode(edit->PasswordChar ? QLineEdit::Password : QLineEdit::Normal);
+        // An edit that publishes an alignment of its own (the regular-expression edit).
+        if (const TPropInfo* align = GetPropInfo(edit, "EditAlign"))
+            q->setAlignment(GetPropText(edit, *align) == "eaRight" ? Qt::AlignRight | Qt::AlignVCenter
+                                                                   : Qt::AlignLeft | Qt::AlignVCenter);
     } else if (auto* q = qobject_cast<QComboBox*>(w)) {
         auto* combo = static_cast<TCustomComboBox*>(c);
         SetItems(q, ItemsOf(*combo->Items()));

@@ -3,16 +3,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "frontend/QtCodeEditor.h"
 #include "frontend/QtFormDesigner.h"
 #include "frontend/QtKeys.h"
 #include "frontend/QtPropertyEditor.h"
-#include "frontend/QtPascalHighlighter.h"
 #include "host/Host.h"
 #include "host/HostEditor.h"
 #include "host/HostFormEditor.h"
@@ -34,12 +33,6 @@ QIcon MenuIcon(TMenuItem* item) {
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
-std::string Replace(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 }  // namespace
 
 TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& renderer)
@@ -52,14 +45,8 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     projects_->setObjectName("ProjectManager");
     projects_->setHeaderLabel("Project Manager");
 
-    editor_ = new QPlainTextEdit;
-    editor_->setObjectName("CodeEditor");
-    editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono("Monospace");
-    mono.setStyleHint(QFont::TypeWriter);
-    editor_->setFont(mono);
-    new TQtPascalHighlighter(editor_->document());
-    connect(editor_, &QPlainTextEdit::textChanged, [this] { EditorTextChanged(); });
+    editor_ = new TQtCodeEditor(host_);
+    editor_->OnHostChanged = [this] { Refresh(); };
 
     designer_ = new TQtFormDesigner(host_, renderer_);
     views_ = new QStackedWidget;
@@ -67,6 +54,17 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     views_->addWidget(designer_);
 
     inspector_ = new TQtPropertyEditor;
+    // Edits of a designed component go through its form editor, as the
+    // IDE's Object Inspector's do (renames included).
+    inspector_->Write = [this](TComponent* c, const std::string& property, const std::string& value) {
+        THostIDE* h = host_();
+        THostFormEditor* form = h ? h->Windows().CurrentFormEditor() : nullptr;
+        if (!form || !form->HoldsComponent(c)) return false;
+        if (!form->Wrap(c)->SetPropByName(property, value)) return false;
+        h->App().ProcessMessages();
+        designer_->Show(form);  // the handles follow a new place or size
+        return true;
+    };
 
     auto* split = new QSplitter;
     split->addWidget(projects_);
@@ -221,49 +219,7 @@ void TQtIDEWindow::Refresh() {
     Intf<IOTAEditorServices> editors = Supports<IOTAEditorServices>(BorlandIDEServices);
     Intf<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
     auto* hostView = view ? dynamic_cast<THostEditView*>(view.get()) : nullptr;
-    ShowBuffer(hostView && hostView->Editor() ? &hostView->Editor()->Buffer() : nullptr);
-}
-
-void TQtIDEWindow::ShowBuffer(EditBuffer* buffer) {
-    if (buffer == buffer_ && (!buffer || buffer->ChangeCount() == bufferChange_)) return;
-    buffer_ = buffer;
-    loading_ = true;
-    if (!buffer) {
-        editor_->clear();
-    } else {
-        const std::string text = buffer->Text();
-        bufferCrLf_ = text.find("\r\n") != std::string::npos;
-        const QString shown = QString::fromStdString(Replace(text, "\r\n", "\n"));
-        if (editor_->toPlainText() != shown) {
-            const int position = editor_->textCursor().position();
-            editor_->setPlainText(shown);
-            QTextCursor cursor = editor_->textCursor();
-            cursor.setPosition(std::min(position, int(shown.size())));
-            editor_->setTextCursor(cursor);
-        }
-        bufferChange_ = buffer->ChangeCount();
-    }
-    loading_ = false;
-}
-
-void TQtIDEWindow::EditorTextChanged() {
-    if (loading_ || !buffer_ || buffer_->WriterOpen()) return;
-    std::string now = editor_->toPlainText().toStdString();
-    if (bufferCrLf_) now = Replace(now, "\n", "\r\n");
-    const std::string old = buffer_->Text();
-    // One replacement: what lies between the common start and end.
-    size_t head = 0;
-    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
-    size_t tail = 0;
-    while (tail < old.size() - head && tail < now.size() - head &&
-           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
-    EditBufferWriter writer = buffer_->CreateUndoableWriter();
-    writer.CopyTo(head);
-    writer.DeleteTo(old.size() - tail);
-    writer.Insert(std::string_view(now).substr(head, now.size() - tail - head));
-    writer.Commit();
-    bufferChange_ = buffer_->ChangeCount();
+    editor_->ShowView(hostView);
 }
 
 }  // namespace qv

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "frontend/QtCodeEditor.h"
 #include "frontend/QtFormRenderer.h"
 
-class QPlainTextEdit;
 class QTreeWidget;
 class QStackedWidget;
 class QMenu;
@@ -19,7 +19,6 @@ class QTimer;
 namespace qv {
 
 class THostIDE;
-class EditBuffer;
 class TQtPropertyEditor;
 class TQtFormDesigner;
 
@@ -35,7 +34,7 @@ public:
     // designed form).
     void Refresh();
 
-    QPlainTextEdit* CodeEditor() const { return editor_; }
+    TQtCodeEditor* CodeEditor() const { return editor_; }
     // Where the designed form's controls are drawn.
     QWidget* FormDesigner() const;
     TQtFormDesigner* Designer() const { return designer_; }
@@ -48,21 +47,15 @@ protected:
 private:
     void FillMenu(QMenu* menu, class TMenuItem* item);
     void RunMenuItem(class TMenuItem* item);
-    void ShowBuffer(EditBuffer* buffer);
-    void EditorTextChanged();
 
     std::function<THostIDE*()> host_;
     TQtFormRenderer& renderer_;
     QTreeWidget* projects_;
-    QPlainTextEdit* editor_;
+    TQtCodeEditor* editor_;
     QStackedWidget* views_;
     TQtFormDesigner* designer_;
     TQtPropertyEditor* inspector_;
     QTimer* poll_;
-    EditBuffer* buffer_ = nullptr;
-    uint64_t bufferChange_ = 0;
-    bool bufferCrLf_ = false;
-    bool loading_ = false;
 };
 
 }  // namespace qv

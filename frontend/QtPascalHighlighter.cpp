@@ -1,5 +1,6 @@
 #include "frontend/QtPascalHighlighter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "addin/sourcetools/QVPasParser.h"
@@ -29,16 +30,31 @@ void TQtPascalHighlighter::highlightBlock(const QString& text) {
     // A comment left open on the line before goes on: the line is read with
     // that comment's opening in front.
     const int state = previousBlockState() < 0 ? cmNone : previousBlockState();
-    const std::string prefix = state == cmBrace ? "{" : state == cmParen ? "(*" : "";
-    const std::string line = prefix + text.toStdString();
+    const std::string_view prefix = state == cmBrace ? "{" : state == cmParen ? "(*" : "";
+    const QByteArray utf8 = text.toUtf8();
     // The tokenizer reads whole 16-byte blocks; the line's own NULs end them.
-    const std::string padded = line + std::string(16, '\0');
+    line_.assign(prefix);
+    line_.append(utf8.constData(), size_t(utf8.size()));
+    line_.append(16, '\0');
     TQVPasParser parser;
-    parser.SetText(padded.c_str());
-    // Offsets are in bytes; the block is measured in UTF-16 units.
+    parser.SetText(line_.c_str());
+    // Offsets are in bytes; the block is measured in UTF-16 units, the same
+    // for a line of ASCII.
+    const bool ascii = utf8.size() == text.size();
+    if (!ascii) {
+        units_.assign(size_t(utf8.size()) + 1, 0);
+        int unit = 0;
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            units_[size_t(i)] = unit;
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            if ((c & 0xC0) != 0x80) unit += c >= 0xF0 ? 2 : 1;
+        }
+        units_[size_t(utf8.size())] = unit;
+    }
+    const auto skip = int32_t(prefix.size());
     auto column = [&](int32_t byteOffset) {
-        const int32_t inLine = byteOffset - int32_t(prefix.size());
-        return inLine <= 0 ? 0 : int(QString::fromUtf8(line.data() + prefix.size(), inLine).size());
+        const int32_t inLine = std::clamp(byteOffset - skip, 0, int32_t(utf8.size()));
+        return ascii ? int(inLine) : units_[size_t(inLine)];
     };
     for (parser.Next(); parser.Token().Kind != tkEndOfText; parser.Next()) {
         const TQVPasToken& t = parser.Token();

@@ -1,6 +1,7 @@
 #include "host/EditBuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qv {
@@ -8,23 +9,12 @@ namespace qv {
 // ---------------------------------------------------------------------------
 // EditBufferWriter
 
-EditBufferWriter::EditBufferWriter(EditBuffer& buffer)
-    : buffer_(&buffer), originalSize_(buffer.Size()) {}
-
 EditBufferWriter::EditBufferWriter(EditBufferWriter&& other) noexcept
     : buffer_(other.buffer_),
       originalPos_(other.originalPos_),
       shift_(other.shift_),
       originalSize_(other.originalSize_) {
     other.buffer_ = nullptr;
-}
-
-EditBufferWriter::~EditBufferWriter() { Commit(); }
-
-void EditBufferWriter::Commit() {
-    if (buffer_ == nullptr) return;
-    buffer_->FinishWriter();
-    buffer_ = nullptr;
 }
 
 void EditBufferWriter::FailForward(size_t pos, const char* operation) const {
@@ -67,7 +57,7 @@ void EditBuffer::Reset(std::string_view text) {
     CheckNoWriter("Reset");
     buffer_.assign(text.begin(), text.end());
     gapStart_ = gapEnd_ = buffer_.size();
-    changes_.clear();
+    changes_.Clear();
     store_.Clear();
     std::string().swap(scratch_);
     changeTop_ = storeTop_ = undoTop_ = stepCount_ = savedTop_ = 0;
@@ -112,9 +102,7 @@ void EditBuffer::MoveGapTo(size_t offset) {
     }
 }
 
-void EditBuffer::EnsureRoom(size_t deleteCount, size_t insertCount) {
-    if (GapLength() + deleteCount >= insertCount) return;
-    const size_t needed = insertCount - deleteCount;
+void EditBuffer::GrowGap(size_t needed) {
     const size_t size = Size();
     const size_t capacity = std::max(size + needed + 64, 2 * (size + needed));
     std::vector<char> grown(capacity);
@@ -132,17 +120,23 @@ void EditBuffer::Replace(size_t offset, size_t deleteCount, std::string_view ins
 }
 
 void EditBuffer::ApplyAtGap(size_t deleteCount, std::string_view insert) {
-    // The line ends that change lie among the byte before the gap, the
-    // deleted or inserted bytes, and (for a CR at their end) the byte after.
+    // The line ends that change lie in the deleted or inserted bytes, and a
+    // CR right before them, which ends a line unless a LF follows it.
     const size_t offset = gapStart_;
-    const int before = offset > 0 ? static_cast<unsigned char>(buffer_[offset - 1]) : -1;
+    const auto* removed = reinterpret_cast<const unsigned char*>(buffer_.data() + gapEnd_);
+    const auto* inserted = reinterpret_cast<const unsigned char*>(insert.data());
     const size_t afterAt = gapEnd_ + deleteCount;
     const int after = afterAt < buffer_.size() ? static_cast<unsigned char>(buffer_[afterAt]) : -1;
-    const size_t lost = LineEndsAround(before, buffer_.data() + gapEnd_, deleteCount, after);
+    size_t lost = LineEndsInRun(removed, deleteCount, after);
+    size_t gained = LineEndsInRun(inserted, insert.size(), after);
+    if (offset > 0 && buffer_[offset - 1] == '\r') {
+        lost += (deleteCount > 0 ? removed[0] : after) != '\n';
+        gained += (!insert.empty() ? inserted[0] : after) != '\n';
+    }
     gapEnd_ += deleteCount;
     if (!insert.empty()) std::memcpy(buffer_.data() + gapStart_, insert.data(), insert.size());
     gapStart_ += insert.size();
-    lineEndCount_ = lineEndCount_ + LineEndsAround(before, insert.data(), insert.size(), after) - lost;
+    lineEndCount_ = lineEndCount_ + gained - lost;
     InvalidateLinesFrom(offset);
     ++changeCount_;
 }
@@ -150,20 +144,11 @@ void EditBuffer::ApplyAtGap(size_t deleteCount, std::string_view insert) {
 // ---------------------------------------------------------------------------
 // EditBuffer: writers, undo and redo
 
-void EditBuffer::CheckNoWriter(const char* operation) const {
-    if (writerOpen_)
-        throw EEditBufferError(std::string("Edit buffer ") + operation +
-                               ": an edit writer is still open; finish it first");
+void EditBuffer::FailWriterOpen(const char* operation) const {
+    throw EEditBufferError(std::string("Edit buffer ") + operation + ": an edit writer is still open; finish it first");
 }
 
-EditBufferWriter EditBuffer::CreateUndoableWriter() {
-    CheckNoWriter("CreateUndoableWriter");
-    writerOpen_ = true;
-    pending_ = false;
-    return EditBufferWriter(*this);
-}
-
-void EditBuffer::ByteStore::Append(const char* bytes, size_t count) {
+void EditBuffer::ByteStore::AppendInChunks(const char* bytes, size_t count) {
     size_t done = 0;
     while (done < count) {
         const size_t inChunk = size_ % kChunk;
@@ -211,7 +196,7 @@ void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_vi
     }
     if (!pending_) {
         // The first change of a new step drops whatever could be redone.
-        if (changeTop_ < changes_.size()) changes_.resize(changeTop_);
+        if (changeTop_ < changes_.Size()) changes_.Truncate(changeTop_);
         if (storeTop_ < store_.Size()) store_.Truncate(storeTop_);
         stepCount_ = undoTop_;
         if (savedTop_ != kNoSavedState && savedTop_ > undoTop_) savedTop_ = kNoSavedState;
@@ -226,28 +211,22 @@ void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_vi
         // A change right where the step's last deletion took bytes away
         // joins it: the store holds its deleted bytes after that one's,
         // then its inserted ones.
-        Change* last = pending_ ? &changes_.back() : nullptr;
-        if (last != nullptr && last->Inserted == 0 && last->Offset == offset &&
+        Change* last = pending_ ? &changes_.Back() : nullptr;
+        if (last != nullptr && last->Inserted == 0 && last->Offset() == offset &&
             last->Deleted + deleteCount <= kMaxPiece) {
             last->Deleted = uint32_t(last->Deleted + deleteCount);
             last->Inserted = uint32_t(insert.size());
         } else {
-            changes_.push_back(Change{offset, pending_ ? 0u : 1u, uint32_t(deleteCount), uint32_t(insert.size())});
+            changes_.PushBack(offset, !pending_, uint32_t(deleteCount), uint32_t(insert.size()));
         }
     } catch (...) {
         store_.Truncate(storeTop_);
         throw;
     }
     pending_ = true;
-    changeTop_ = changes_.size();
+    changeTop_ = changes_.Size();
     storeTop_ = store_.Size();
     ApplyAtGap(deleteCount, insert);
-}
-
-void EditBuffer::FinishWriter() {
-    if (pending_) undoTop_ = ++stepCount_;
-    pending_ = false;
-    writerOpen_ = false;
 }
 
 bool EditBuffer::Undo() {
@@ -257,8 +236,8 @@ bool EditBuffer::Undo() {
     for (;;) {
         const Change& change = changes_[--changeTop_];
         storeTop_ -= size_t(change.Deleted) + change.Inserted;
-        Replace(change.Offset, change.Inserted, store_.View(storeTop_, change.Deleted, scratch_));
-        if (change.StepStart) break;
+        Replace(change.Offset(), change.Inserted, store_.View(storeTop_, change.Deleted, scratch_));
+        if (change.StepStart()) break;
     }
     return true;
 }
@@ -269,9 +248,9 @@ bool EditBuffer::Redo() {
     ++undoTop_;
     do {
         const Change& change = changes_[changeTop_++];
-        Replace(change.Offset, change.Deleted, store_.View(storeTop_ + change.Deleted, change.Inserted, scratch_));
+        Replace(change.Offset(), change.Deleted, store_.View(storeTop_ + change.Deleted, change.Inserted, scratch_));
         storeTop_ += size_t(change.Deleted) + change.Inserted;
-    } while (changeTop_ < changes_.size() && !changes_[changeTop_].StepStart);
+    } while (changeTop_ < changes_.Size() && !changes_[changeTop_].StepStart());
     return true;
 }
 
@@ -286,42 +265,70 @@ bool EditBuffer::IsLineEndAt(size_t offset) const {
 
 namespace {
 
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+
+// The high bit of every byte of Word that equals C, and no other bit.
+inline uint64_t BytesEqual(uint64_t word, unsigned char c) {
+    const uint64_t y = word ^ (kOnes * c);
+    return ~(((y & kLow7) + kLow7) | y | kLow7);
+}
+
+// Line ends among the eight bytes of Word (read in memory order), Next the
+// byte after them (-1 at the text's end), leaving out the lowest Skip bytes.
+inline size_t LineEndsInWord(uint64_t word, int next, unsigned skip) {
+    const uint64_t lf = BytesEqual(word, '\n');
+    const uint64_t cr = BytesEqual(word, '\r');
+    const uint64_t lfAfter = (lf >> 8) | (next == '\n' ? uint64_t(1) << 63 : 0);
+    const uint64_t ends = (lf | (cr & ~lfAfter)) & (~uint64_t(0) << (8 * skip));
+    return size_t(((ends >> 7) * kOnes) >> 56);
+}
+
 // Whether any of the eight bytes of Word is a LF or a CR.
-bool HasLineEndByte(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+inline bool HasLineEndByte(uint64_t word) {
+    constexpr uint64_t kHighs = 0x8080808080808080u;
     const uint64_t lf = word ^ (kOnes * '\n');
     const uint64_t cr = word ^ (kOnes * '\r');
-    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+    return ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs) != 0;
+}
+
+inline uint64_t LoadWord(const unsigned char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
 }
 
 }  // namespace
 
-size_t EditBuffer::LineEndsAround(int before, const char* run, size_t length, int after) {
-    size_t count = 0;
-    const int first = length > 0 ? static_cast<unsigned char>(run[0]) : after;
-    if (before == '\n' || (before == '\r' && first != '\n')) ++count;
-    if (length > 0) {
-        count += CountLineEndsIn(run, length, false);
-        if (run[length - 1] == '\r' && after != '\n') ++count;
+size_t EditBuffer::LineEndsInRun(const unsigned char* run, size_t length, int after) {
+    if (length == 0) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (length >= 8 && length <= 16) {
+            // Most single edits are this short and hold no line end: two
+            // words, the second overlapping the first, tell.
+            const uint64_t low = LoadWord(run);
+            const uint64_t high = LoadWord(run + length - 8);
+            if (!HasLineEndByte(low) && !HasLineEndByte(high)) return 0;
+            if (length == 8) return LineEndsInWord(low, after, 0);
+            return LineEndsInWord(low, run[8], 0) + LineEndsInWord(high, after, unsigned(16 - length));
+        }
     }
-    return count;
+    if (length < 8) {
+        size_t count = 0;
+        for (size_t i = 0; i < length; ++i) {
+            const int next = i + 1 < length ? run[i + 1] : after;
+            count += size_t(run[i] == '\n') | (size_t(run[i] == '\r') & size_t(next != '\n'));
+        }
+        return count;
+    }
+    return CountLineEndsIn(reinterpret_cast<const char*>(run), length, false) + (run[length - 1] == '\r' && after != '\n');
 }
 
 size_t EditBuffer::CountLineEndsIn(const char* bytes, size_t length, bool lastCrEnds) {
     if (length == 0) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const size_t last = length - 1;  // the one byte with no byte after it here
-    if (length >= 8 && length <= 64) {
-        // Short runs, as most single edits are, seldom hold a line end:
-        // look for one eight bytes at a time (the last word overlapping).
-        bool any = false;
-        for (size_t at = 0; at < length && !any; at += 8) {
-            uint64_t word;
-            std::memcpy(&word, p + std::min(at, length - 8), 8);
-            any = HasLineEndByte(word);
-        }
-        if (!any) return 0;
-    }
+    const int end = lastCrEnds ? -1 : '\n';  // stands for the byte after the last
     size_t count = 0;
     size_t i = 0;
 #if defined(__GNUC__)
@@ -339,9 +346,17 @@ size_t EditBuffer::CountLineEndsIn(const char* bytes, size_t length, bool lastCr
         for (int k = 0; k < 16; ++k) count += lanes[k];
     }
 #endif
-    for (; i < last; ++i)
-        if (p[i] <= '\r') count += size_t(p[i] == '\n') | (size_t(p[i] == '\r') & size_t(p[i + 1] != '\n'));
-    return count + (p[last] == '\n' || (lastCrEnds && p[last] == '\r') ? 1 : 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The rest eight bytes at a time; the last word overlaps the one
+        // before it and leaves out the bytes already counted.
+        if (length >= 8) {
+            for (; i + 8 <= length; i += 8) count += LineEndsInWord(LoadWord(p + i), i + 8 < length ? p[i + 8] : end, 0);
+            if (i < length) count += LineEndsInWord(LoadWord(p + length - 8), end, unsigned(8 - (length - i)));
+            return count;
+        }
+    }
+    for (; i < last; ++i) count += size_t(p[i] == '\n') | (size_t(p[i] == '\r') & size_t(p[i + 1] != '\n'));
+    return count + (p[last] == '\n' || (p[last] == '\r' && end != '\n') ? 1 : 0);
 }
 
 void EditBuffer::DropLinesFrom(size_t keepBefore) {

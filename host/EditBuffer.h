@@ -16,7 +16,8 @@
 // line ends has N + 1 lines; the last one may be empty.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ public:
     EditBufferWriter& operator=(const EditBufferWriter&) = delete;
     EditBufferWriter(EditBufferWriter&& other) noexcept;
     EditBufferWriter& operator=(EditBufferWriter&&) = delete;
-    ~EditBufferWriter();
+    ~EditBufferWriter() { Commit(); }
 
     // Keeps the text from the current position up to Pos.
     void CopyTo(size_t pos);
@@ -67,12 +68,12 @@ public:
     // Current position, as an offset in the original text.
     size_t CurrentPos() const { return originalPos_; }
     // Ends the session; later calls on this writer fail.
-    void Commit();
+    inline void Commit();
     bool Active() const { return buffer_ != nullptr; }
 
 private:
     friend class EditBuffer;
-    explicit EditBufferWriter(EditBuffer& buffer);
+    inline explicit EditBufferWriter(EditBuffer& buffer);
     void CheckForward(size_t pos, const char* operation) const {
         if (buffer_ == nullptr || pos < originalPos_ || pos > originalSize_) [[unlikely]]
             FailForward(pos, operation);
@@ -105,7 +106,12 @@ public:
     }
 
     // Starts an undoable edit session; only one may be open at a time.
-    EditBufferWriter CreateUndoableWriter();
+    EditBufferWriter CreateUndoableWriter() {
+        CheckNoWriter("CreateUndoableWriter");
+        writerOpen_ = true;
+        pending_ = false;
+        return EditBufferWriter(*this);
+    }
     bool WriterOpen() const { return writerOpen_; }
 
     bool CanUndo() const { return undoTop_ > 0; }
@@ -150,16 +156,25 @@ private:
     // ones, then the inserted ones, right after those of the change before.
     // StepStart marks the first change of its undo step.
     struct Change {
-        uint64_t Offset : 63;
-        uint64_t StepStart : 1;
+        uint64_t OffsetAndStart;  // the offset times two, plus one for StepStart
         uint32_t Deleted;
         uint32_t Inserted;
+        size_t Offset() const { return size_t(OffsetAndStart >> 1); }
+        bool StepStart() const { return (OffsetAndStart & 1) != 0; }
     };
     // Append-only bytes in chunks that never move.
     class ByteStore {
     public:
         size_t Size() const { return size_; }
-        void Append(const char* bytes, size_t count);
+        void Append(const char* bytes, size_t count) {
+            const size_t inChunk = size_ % kChunk;
+            if (inChunk != 0 && inChunk + count <= kChunk) {
+                std::memcpy(chunks_.back().get() + inChunk, bytes, count);
+                size_ += count;
+            } else {
+                AppendInChunks(bytes, count);
+            }
+        }
         void Truncate(size_t size);
         void Clear() { Truncate(0); }
         // The bytes [Pos, Pos + Count): straight from a chunk, or gathered
@@ -167,15 +182,44 @@ private:
         std::string_view View(size_t pos, size_t count, std::string& scratch) const;
 
     private:
+        void AppendInChunks(const char* bytes, size_t count);
         static constexpr size_t kChunk = size_t(1) << 16;
         std::vector<std::unique_ptr<char[]>> chunks_;
+        size_t size_ = 0;
+    };
+    // The records, in blocks that never move.
+    class ChangeList {
+    public:
+        size_t Size() const { return size_; }
+        Change& operator[](size_t index) { return blocks_[index / kBlock][index % kBlock]; }
+        Change& Back() { return (*this)[size_ - 1]; }
+        void PushBack(size_t offset, bool stepStart, uint32_t deleted, uint32_t inserted) {
+            if (size_ % kBlock == 0 && size_ / kBlock == blocks_.size())
+                blocks_.push_back(std::make_unique_for_overwrite<Change[]>(kBlock));
+            Change& change = (*this)[size_++];
+            change.OffsetAndStart = uint64_t(offset) << 1 | uint64_t(stepStart);
+            change.Deleted = deleted;
+            change.Inserted = inserted;
+        }
+        void Truncate(size_t size) {
+            size_ = std::min(size, size_);
+            blocks_.resize((size_ + kBlock - 1) / kBlock);
+        }
+        void Clear() { Truncate(0); }
+
+    private:
+        static constexpr size_t kBlock = 4096;
+        std::vector<std::unique_ptr<Change[]>> blocks_;
         size_t size_ = 0;
     };
     size_t GapLength() const { return gapEnd_ - gapStart_; }
     void MoveGapTo(size_t offset);
     // Makes room for a change that deletes DeleteCount bytes and inserts
     // InsertCount, before the text changes (the one step that allocates).
-    void EnsureRoom(size_t deleteCount, size_t insertCount);
+    void EnsureRoom(size_t deleteCount, size_t insertCount) {
+        if (GapLength() + deleteCount < insertCount) GrowGap(insertCount - deleteCount);
+    }
+    void GrowGap(size_t needed);
     // The primitive edit every change goes through.
     void Replace(size_t offset, size_t deleteCount, std::string_view insert);
     // Replace's second half, once the room is made and the gap stands at
@@ -183,14 +227,21 @@ private:
     void ApplyAtGap(size_t deleteCount, std::string_view insert);
     // A writer's change: recorded in the open step, then applied.
     void WriterReplace(size_t offset, size_t deleteCount, std::string_view insert);
-    void FinishWriter();
-    void CheckNoWriter(const char* operation) const;
+    void FinishWriter() {
+        if (pending_) undoTop_ = ++stepCount_;
+        pending_ = false;
+        writerOpen_ = false;
+    }
+    void CheckNoWriter(const char* operation) const {
+        if (writerOpen_) [[unlikely]]
+            FailWriterOpen(operation);
+    }
+    [[noreturn]] void FailWriterOpen(const char* operation) const;
 
     bool IsLineEndAt(size_t offset) const;
-    // Line ends among Before (the byte before the run, -1 when the run starts
-    // the text) and the Length bytes of Run, which After follows (-1 when
+    // Line ends among the Length bytes of Run, which After follows (-1 when
     // the run ends the text).
-    static size_t LineEndsAround(int before, const char* run, size_t length, int after);
+    static size_t LineEndsInRun(const unsigned char* run, size_t length, int after);
     // Line ends in Length contiguous bytes; a CR at their end counts when
     // LastCrEnds (the text ends there), and is left to the caller otherwise.
     static size_t CountLineEndsIn(const char* bytes, size_t length, bool lastCrEnds);
@@ -212,7 +263,7 @@ private:
 
     // changes_[0, changeTop_) and store_[0, storeTop_) belong to the done
     // steps (undoTop_ of them); the rest, up to stepCount_ steps, can be redone.
-    std::deque<Change> changes_;
+    ChangeList changes_;
     ByteStore store_;
     std::string scratch_;
     size_t changeTop_ = 0;
@@ -228,5 +279,13 @@ private:
     mutable std::vector<size_t> lineStarts_;  // known line starts, ascending
     mutable size_t scanned_ = 0;              // line ends before this offset are known
 };
+
+inline EditBufferWriter::EditBufferWriter(EditBuffer& buffer) : buffer_(&buffer), originalSize_(buffer.Size()) {}
+
+inline void EditBufferWriter::Commit() {
+    if (buffer_ == nullptr) return;
+    buffer_->FinishWriter();
+    buffer_ = nullptr;
+}
 
 }  // namespace qv

@@ -425,6 +425,14 @@ bool THostFormEditor::AlignSelection(THostAlign command) {
     return moved;
 }
 
+bool THostFormEditor::PlaceControl(TControl* c, int left, int top, int width, int height) {
+    if (!HoldsComponent(c) || c == Root()) return false;
+    if (c->Left == left && c->Top == top && c->Width == width && c->Height == height) return false;
+    c->SetBounds(left, top, width, height);
+    NotifyModified();
+    return true;
+}
+
 bool THostFormEditor::MoveControls(const std::vector<TControl*>& controls, int dx, int dy) {
     if (dx == 0 && dy == 0) return false;
     bool moved = false;

@@ -113,6 +113,9 @@ public:
     // form itself and components that are no controls of the form stay.
     // One change of the form is reported; false when nothing moved.
     bool MoveControls(const std::vector<TControl*>& controls, int dx, int dy);
+    // Gives the control new bounds, as resizing it in the designer does;
+    // one change reported; false when nothing changed.
+    bool PlaceControl(TControl* control, int left, int top, int width, int height);
 
     // The designer's context menu.  Like the IDE's it has no name, and it
     // is filled anew with the IDE's items each time it pops up.

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/HostModuleServices.h"
 #include "platform/rtl/Registry.h"
@@ -23,12 +21,7 @@ protected:
     TRecordingDialogDriver driver_;
 };
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvtest::ReadFile;
 
 TEST_F(CorrectWindow, ARowCorrectedFromTheListIsSavedWithItsForm) {
     std::filesystem::copy(QV_SHOP_FIXTURE, dir_ / "shop");
@@ -56,7 +49,7 @@ TEST_F(CorrectWindow, ARowCorrectedFromTheListIsSavedWithItsForm) {
     // The check marked the forms modified; saved, they are clean again.
     ASSERT_TRUE(host_->Modules().SaveAll());
     const std::filesystem::path form = dir_ / "shop" / "ShopMain.dfm";
-    const std::string saved = ReadAll(form);
+    const std::string saved = ReadFile(form);
     Intf<IOTAModule> module = host_->Modules().FindModule((dir_ / "shop" / "ShopMain.pas").string());
     ASSERT_NE(module, nullptr);
     list->SetSelected(list->Item(0));
@@ -65,7 +58,7 @@ TEST_F(CorrectWindow, ARowCorrectedFromTheListIsSavedWithItsForm) {
     correctComp->Execute();
     EXPECT_EQ(list->Item(0)->Caption, "Corrected");
     ASSERT_TRUE(host_->Modules().SaveAll());
-    const std::string after = ReadAll(form);
+    const std::string after = ReadFile(form);
     EXPECT_NE(after, saved);
     EXPECT_NE(after.find("Text = 'xyz'"), std::string::npos) << after;
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemDelegate>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -103,6 +105,13 @@ TEST_F(RenderTest, PrefixConfigurationRendersAndItsControlsWork) {
         edit->clear();
         Type(*edit, "bt4n");
         EXPECT_EQ(GetStrProp(form.FindComponent("reePrefix"), "Text"), "btn");
+        // Its alignment follows the control's, the text kept.
+        EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
+        SetPropValue(form.FindComponent("reePrefix"), "EditAlign", "eaRight");
+        EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
+        SetPropValue(form.FindComponent("reePrefix"), "EditAlign", "eaLeft");
+        EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
+        EXPECT_EQ(edit->text(), "btn");
         host_->App().DoIdle();
         QAbstractButton* modify = window.findChild<QPushButton*>("btnModify");
         ASSERT_TRUE(modify && modify->isEnabled());
@@ -160,6 +169,20 @@ TEST_F(RenderTest, RuleEditorGridCellsReachTheGrid) {
         EXPECT_EQ(model->Cell(listCol, 1), held);
         EXPECT_EQ(grid->item(1, listCol)->text().toStdString(), held);
         EXPECT_EQ(driver_.Shown.size(), 1u) << "the grid's refusal is shown";
+        // Its editor is the grid's drop-down list; a choice goes to the grid.
+        grid->editItem(grid->item(1, listCol));
+        auto* list = grid->findChild<QComboBox*>("CellList");
+        ASSERT_NE(list, nullptr);
+        model->EditorType(listCol, 1);
+        ASSERT_EQ(list->count(), model->ComboItems().Count());
+        ASSERT_GE(list->count(), 2);
+        const int pick = list->findText(QString::fromStdString(held)) == 1 ? 0 : 1;
+        const std::string chosen = list->itemText(pick).toStdString();
+        list->setCurrentIndex(pick);
+        emit grid->itemDelegate()->commitData(list);  // Enter
+        emit grid->itemDelegate()->closeEditor(list);
+        EXPECT_EQ(model->Cell(listCol, 1), chosen);
+        EXPECT_EQ(grid->item(1, listCol)->text().toStdString(), chosen);
         Button(window, "Cancel")->click();
     };
     ConfigureExpert("CorrectPropExpert");

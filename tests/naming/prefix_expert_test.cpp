@@ -6,7 +6,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,10 +113,7 @@ std::string RowPrefix(TCustomForm& form, const std::string& caption) {
     return row->SubItems.Count() ? row->SubItems.Strings(0) : "";
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qvtest::ReadFile;
 
 std::string UnitSource(const std::string& formName, const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string s = "unit " + formName + "Unit;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls, ExtCtrls;\r\n\r\ntype\r\n"

@@ -8,20 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "host/Host.h"
 #include "platform/rtl/Registry.h"
+#include "tests/support/TestFolder.h"
 
 namespace qv {
 
-inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvtest::ReadFile;
 
 inline std::string WithCrLf(const std::string& text) {
     std::string out;
