@@ -54,6 +54,17 @@ TQtIDEWindow::TQtIDEWindow(std::function<THostIDE*()> host, TQtFormRenderer& ren
     views_->addWidget(designer_);
 
     inspector_ = new TQtPropertyEditor;
+    // Edits of a designed component go through its form editor, as the
+    // IDE's Object Inspector's do (renames included).
+    inspector_->Write = [this](TComponent* c, const std::string& property, const std::string& value) {
+        THostIDE* h = host_();
+        THostFormEditor* form = h ? h->Windows().CurrentFormEditor() : nullptr;
+        if (!form || !form->HoldsComponent(c)) return false;
+        if (!form->Wrap(c)->SetPropByName(property, value)) return false;
+        h->App().ProcessMessages();
+        designer_->Show(form);  // the handles follow a new place or size
+        return true;
+    };
 
     auto* split = new QSplitter;
     split->addWidget(projects_);

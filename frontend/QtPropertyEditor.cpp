@@ -20,7 +20,8 @@ TQtPropertyEditor::TQtPropertyEditor(QWidget* parent) : QTableWidget(parent) {
         for (const TPropInfo* p : GetPropList(c->ClassType()))
             if (p->Name == name) {
                 try {
-                    SetPropValue(c, *p, item(row, 1)->text().toStdString());
+                    const std::string value = item(row, 1)->text().toStdString();
+                    if (!Write || !Write(c, p->Name, value)) SetPropValue(c, *p, value);
                 } catch (const std::exception& e) {
                     QMessageBox::warning(this, "Object Inspector", QString::fromStdString(e.what()));
                 }

@@ -4,6 +4,9 @@
 
 #include <QTableWidget>
 
+#include <functional>
+#include <string>
+
 #include "platform/rtl/Classes.h"
 
 namespace qv {
@@ -16,6 +19,10 @@ public:
     TComponent* Inspected() const { return watch_.Target(); }
     // Reads the values again (after the component changed).
     void Refresh();
+    // Who writes an edited value when the component is on a designed form
+    // (the form editor, so that its notifiers hear of it); true when it
+    // took it.  Otherwise the value is set by reflection.
+    std::function<bool(TComponent* component, const std::string& property, const std::string& value)> Write;
 
 private:
     TFreeWatch watch_;

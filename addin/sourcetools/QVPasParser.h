@@ -336,7 +336,8 @@ inline void TQVPasParser::Next() {
         const unsigned char* const start = p;
         const LeadClass lead = kLeadClass[*p];
         if (lead == lcBlank) {
-            p = BlankEnd(p);
+            // Most blanks are one space: a predicted branch, not the block bits.
+            p = IsBlankByte(p[1]) ? BlankEnd(p) : p + 1;
             t.Kind = tkBlank;
         } else if (lead == lcWord) {
             p = WordEnd(p);
