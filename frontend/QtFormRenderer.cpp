@@ -734,7 +734,11 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         if (!form->IsModal() && w->isVisible() != form->Visible()) w->setVisible(form->Visible());
     } else if (!dynamic_cast<TTabSheet*>(c)) {
         w->setGeometry(c->Left, c->Top, c->Width, c->Height);
-        w->setVisible(c->Visible());
+        // A designed form (drawn inside the designer, not in a window of
+        // its own) shows its invisible controls too, as the IDE's designer does.
+        TControl* top = c;
+        while (top->Parent()) top = top->Parent();
+        w->setVisible(c->Visible() || !WidgetFor(top));
     }
     w->setEnabled(c->Enabled());
     if (!c->ParentFont()) {
@@ -779,6 +783,10 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         q->setReadOnly(edit->ReadOnly);
         if (edit->MaxLength > 0) q->setMaxLength(edit->MaxLength);
         q->setEchoMode(edit->PasswordChar ? QLineEdit::Password : QLineEdit::Normal);
+        // An edit that publishes an alignment of its own (the regular-expression edit).
+        if (const TPropInfo* align = GetPropInfo(edit, "EditAlign"))
+            q->setAlignment(GetPropText(edit, *align) == "eaRight" ? Qt::AlignRight | Qt::AlignVCenter
+                                                                   : Qt::AlignLeft | Qt::AlignVCenter);
     } else if (auto* q = qobject_cast<QComboBox*>(w)) {
         auto* combo = static_cast<TCustomComboBox*>(c);
         SetItems(q, ItemsOf(*combo->Items()));

@@ -294,6 +294,10 @@ TEST_F(DesignerTest, ObjectInspectorEditsGoThroughTheFormEditor) {
     EXPECT_EQ(renderer_->WidgetFor(button)->x(), 300);
     EXPECT_TRUE(form.GetModified());
     EXPECT_TRUE(Near(HandleCentres(), Around(Place(button))));
+    // Invisible, it stays on the designed form (it hides when the program runs).
+    inspector->item(row("Visible"), 1)->setText("False");
+    EXPECT_FALSE(button->Visible());
+    EXPECT_TRUE(renderer_->WidgetFor(button)->isVisibleTo(Designer().Surface()));
     // A new name is the designer's rename: the unit's field follows and the
     // Prefix Expert hears of it (it asks for TButton's prefix; cancelled).
     driver_.Shown.clear();
