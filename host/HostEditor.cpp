@@ -29,8 +29,10 @@ std::string BackupFileName(const std::string& fileName) {
 void SaveWithBackup(const std::string& fileName, const std::string& content) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(fileName, ec)) {
-        const std::string old = ReadProjectFileText(fileName);
-        WriteFileAtomic(BackupFileName(fileName), old, wfReplaceLink);
+        // The file about to be replaced becomes the backup itself where it
+        // can; otherwise its content is copied.
+        const std::string backup = BackupFileName(fileName);
+        if (!TryLinkFileAtomic(fileName, backup)) WriteFileAtomic(backup, ReadProjectFileText(fileName), wfReplaceLink);
     }
     WriteFileAtomic(fileName, content);
 }
