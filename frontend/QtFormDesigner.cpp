@@ -1,7 +1,6 @@
 #include "frontend/QtFormDesigner.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -165,7 +164,6 @@ public:
         setObjectName("DesignerOverlay");
         setAcceptDrops(true);
         setFocusPolicy(Qt::ClickFocus);
-        setMouseTracking(false);
     }
 
 protected:
