@@ -167,6 +167,8 @@ private:
     public:
         size_t Size() const { return size_; }
         void Append(const char* bytes, size_t count) {
+            // An empty insertion may come with no bytes at all (nil).
+            if (count == 0) return;
             const size_t inChunk = size_ % kChunk;
             if (inChunk != 0 && inChunk + count <= kChunk) {
                 std::memcpy(chunks_.back().get() + inChunk, bytes, count);
