@@ -1,9 +1,9 @@
 #include "frontend/QtFormDesigner.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -163,12 +163,16 @@ public:
     TOverlay(TQtFormDesigner* designer, QWidget* parent) : QWidget(parent), designer_(designer) {
         setObjectName("DesignerOverlay");
         setAcceptDrops(true);
-        setMouseTracking(false);
+        setFocusPolicy(Qt::ClickFocus);
     }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
+        setFocus(Qt::MouseFocusReason);
         designer_->Press(e->position().toPoint(), e->button(), e->modifiers());
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!designer_->Key(e->key(), e->modifiers())) QWidget::keyPressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (e->buttons() & Qt::LeftButton) designer_->Drag(e->position().toPoint());
@@ -244,6 +248,10 @@ void TQtFormDesigner::Build(TComponent* root) {
     surface_ = new QWidget(frame);
     surface_->setObjectName("DesignedFormClient");
     surface_->setGeometry(0, 20, cw, ch);
+    // The form's font, which its controls take through ParentFont.
+    QFont font = surface_->font();
+    if (form->Font()->Size() > 0) font.setPointSize(form->Font()->Size());
+    surface_->setFont(font);
     frame->setGeometry(8, 8, cw, ch + 20);
     renderer_.RenderInto(*form, surface_);
     // The overlay lies above every control, also those added later.
@@ -447,6 +455,38 @@ void TQtFormDesigner::Release(QPoint at) {
     host->App().Run([&] { form->MoveControls(controls, delta.x(), delta.y()); });
     host->App().ProcessMessages();
     PlaceHandles();
+}
+
+bool TQtFormDesigner::Key(int key, Qt::KeyboardModifiers modifiers) {
+    THostFormEditor* form = Form();
+    THostIDE* host = host_();
+    if (!form || !host) return false;
+    std::vector<TControl*> controls;
+    for (TComponent* c : form->Selection())
+        if (auto* control = dynamic_cast<TControl*>(c); control && c != form->Root()) controls.push_back(control);
+    if (key == Qt::Key_Delete && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        host->App().Run([form] { form->DeleteSelection(); });
+    } else {
+        const QPoint by = key == Qt::Key_Left    ? QPoint(-1, 0)
+                          : key == Qt::Key_Right ? QPoint(1, 0)
+                          : key == Qt::Key_Up    ? QPoint(0, -1)
+                          : key == Qt::Key_Down  ? QPoint(0, 1)
+                                                 : QPoint();
+        if (by.isNull() || controls.empty()) return false;
+        if (modifiers & Qt::ControlModifier) {
+            host->App().Run([&] { form->MoveControls(controls, by.x(), by.y()); });
+        } else if ((modifiers & Qt::ShiftModifier) && controls.size() == 1) {
+            TControl* c = controls.front();
+            host->App().Run([&] {
+                form->PlaceControl(c, c->Left, c->Top, std::max(1, c->Width + by.x()), std::max(1, c->Height + by.y()));
+            });
+        } else {
+            return false;
+        }
+    }
+    host->App().ProcessMessages();
+    PlaceHandles();
+    return true;
 }
 
 void TQtFormDesigner::Drop(const std::string& className, QPoint at) {

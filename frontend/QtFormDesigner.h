@@ -72,6 +72,10 @@ public:
     void Release(QPoint at);
     // Creates a component of the class through the host, at the point.
     void Drop(const std::string& className, QPoint at);
+    // Keys on the designer: Delete deletes the selection, Ctrl+arrow moves
+    // it by one pixel, Shift+arrow makes the one selected control one pixel
+    // wider, narrower, higher or lower.  False for other keys.
+    bool Key(int key, Qt::KeyboardModifiers modifiers);
 
 private:
     class TOverlay;

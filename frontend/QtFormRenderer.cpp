@@ -441,7 +441,9 @@ void TQtFormRenderer::Sync(TComponent* component, const char* what) {
         if (auto* form = dynamic_cast<TCustomForm*>(component);
             form && change == "Visible" && form->Visible() && !form->Parent() && !form->IsModal() && ShowsWindowOf &&
             ShowsWindowOf(*form)) {
-            Render(*form)->show();
+            QWidget* window = Render(*form);
+            window->show();
+            if (WindowShown) WindowShown(*form, *window);
             return;
         }
         // A control put on a rendered parent gets a widget of its own.
@@ -566,6 +568,7 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
         auto* q = new QTreeWidget(parent);
         q->setRootIsDecorated(false);
         q->setAllColumnsShowFocus(true);
+        q->header()->setStretchLastSection(false);  // columns keep the widths they are given
         QObject::connect(q, &QTreeWidget::itemChanged, [this, lv, q](QTreeWidgetItem* row, int column) {
             const int i = q->indexOfTopLevelItem(row);
             if (column != 0 || !lv->Checkboxes || i < 0 || i >= lv->ItemCount()) return;
@@ -734,10 +737,16 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         if (!form->IsModal() && w->isVisible() != form->Visible()) w->setVisible(form->Visible());
     } else if (!dynamic_cast<TTabSheet*>(c)) {
         w->setGeometry(c->Left, c->Top, c->Width, c->Height);
-        w->setVisible(c->Visible());
+        // A designed form (drawn inside the designer, not in a window of
+        // its own) shows its invisible controls too, as the IDE's designer does.
+        TControl* top = c;
+        while (top->Parent()) top = top->Parent();
+        w->setVisible(c->Visible() || !WidgetFor(top));
     }
     w->setEnabled(c->Enabled());
-    if (!c->ParentFont()) {
+    // A form's window always has the form's own font (its controls take it
+    // through ParentFont); other controls only when they have their own.
+    if (!c->ParentFont() || w->isWindow()) {
         QFont f = w->font();
         f.setBold(c->Font()->HasStyle(TFontStyle::fsBold));
         f.setItalic(c->Font()->HasStyle(TFontStyle::fsItalic));
@@ -779,6 +788,10 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         q->setReadOnly(edit->ReadOnly);
         if (edit->MaxLength > 0) q->setMaxLength(edit->MaxLength);
         q->setEchoMode(edit->PasswordChar ? QLineEdit::Password : QLineEdit::Normal);
+        // An edit that publishes an alignment of its own (the regular-expression edit).
+        if (const TPropInfo* align = GetPropInfo(edit, "EditAlign"))
+            q->setAlignment(GetPropText(edit, *align) == "eaRight" ? Qt::AlignRight | Qt::AlignVCenter
+                                                                   : Qt::AlignLeft | Qt::AlignVCenter);
     } else if (auto* q = qobject_cast<QComboBox*>(w)) {
         auto* combo = static_cast<TCustomComboBox*>(c);
         SetItems(q, ItemsOf(*combo->Items()));

@@ -31,7 +31,11 @@ TCustomForm* GetAppBuilder() {
     return form;
 }
 
-void* AddinModule() { return ModuleOfAddress(reinterpret_cast<const void*>(&AddinModule)); }
+void* AddinModule() {
+    // Asked once per load: finding the module of an address walks the loader's symbol tables.
+    static void* const module = ModuleOfAddress(reinterpret_cast<const void*>(&AddinModule));
+    return module;
+}
 
 // --- TCustomQVBaseExpert -------------------------------------------------------
 TCustomQVBaseExpert::TCustomQVBaseExpert() { Active = true; }

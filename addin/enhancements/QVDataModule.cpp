@@ -69,10 +69,18 @@ QV_PUBLISHED(TdmQV) {
 }
 
 // The module belongs to no one: its handlers live in the add-in's code, so
-// it lives exactly as long as the add-in is loaded.
-void QVDataModule_Initialization() { dmQV = TdmQV::Create(nullptr); }
+// it goes with the add-in.
+static bool gUnitStarted = false;
+
+void QVDataModule_Initialization() { gUnitStarted = true; }
+
+TdmQV* DataModule() {
+    if (!dmQV && gUnitStarted) dmQV = TdmQV::Create(nullptr);
+    return dmQV;
+}
 
 void QVDataModule_Finalization() {
+    gUnitStarted = false;
     delete dmQV;
     dmQV = nullptr;
 }

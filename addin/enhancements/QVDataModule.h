@@ -42,9 +42,12 @@ public:
     TPopupMenu* pmAlign = nullptr;
 };
 
-// The one data module, from the unit's start to its end (nil before and
-// after).
+// The one data module once it was first asked for (nil before that and
+// after the unit's end).
 extern TdmQV* dmQV;
+// The data module, read at the first call of the unit's lifetime: only the
+// designer's popup menu needs it, so starting the add-in does not.
+TdmQV* DataModule();
 
 void QVDataModule_Initialization();
 void QVDataModule_Finalization();

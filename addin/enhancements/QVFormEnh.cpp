@@ -158,14 +158,16 @@ void TQVFormEnhExpert::ChangeDesignerMenu(TPopupMenu& menu) {
     } else {
         root->Items(copyAt)->SetShortCut(CopyShortCut);
     }
-    if (!FastAlign || !GetAlignPalette() || !dmQV) return;
+    if (!FastAlign || !GetAlignPalette()) return;
+    TdmQV* module = DataModule();
+    if (!module) return;
     for (int k = 0; k < root->Count(); ++k)
         if (IsFastAlignItem(root->Items(k))) return;
     auto* fastAlign = new TMenuItem(&menu);
     fastAlign->SetCaption(kFastAlignCaption);
-    fastAlign->SubMenuImages = dmQV->imlAlign;
+    fastAlign->SubMenuImages = module->imlAlign;
     root->Insert(copyAt + 1, fastAlign);
-    const TMenuItem* source = dmQV->pmAlign->Items();
+    const TMenuItem* source = module->pmAlign->Items();
     for (int k = 0; k < source->Count(); ++k) {
         const TMenuItem* from = source->Items(k);
         auto* item = new TMenuItem(&menu);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,13 +131,13 @@ std::string Grouped(size_t n) {
 
 std::string Plural(size_t n, const char* one, const char* many) { return Grouped(n) + " " + (n == 1 ? one : many); }
 
-// A unified diff of the file against its stripped text, printed by the
-// system's diff (diffutils) to standard output.
-void PrintDiff(CommandContext& ctx, const std::string& file, const std::string& original,
+// A unified diff of the file as it stands in BEFORE (the file itself, or
+// the scratch copy of standard input) against its stripped text, printed by
+// the system's diff (diffutils) to standard output.
+void PrintDiff(CommandContext& ctx, const std::string& file, const std::string& before,
                const std::string& stripped) {
     ScratchFolder folder;
     const fs::path after = folder.Write("stripped", stripped);
-    const std::string before = file == "-" ? folder.Write("input", original).string() : file;
     ctx.Out->flush();
     std::cout.flush();
     const pid_t pid = ::fork();
@@ -197,10 +198,18 @@ private:
     bool shown_ = false, printed_ = false;
 };
 
-// A module the run strips, with its text before the strip.
+// A module the run strips, named as it was given.  Its text before the
+// strip is not kept: until the run saves it, its file holds that text.
 struct Target {
     qv::THostModule* Module;
-    std::string File, Before;
+    std::string File;
+};
+
+// What the strip did to a module: computed once, also for a module listed
+// under two names.
+struct Outcome {
+    bool Changed = false;
+    size_t Removed = 0;  // comments
 };
 
 // The text of a module's source editor ("" when it has none).
@@ -329,7 +338,7 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
                     skipped.push_back(e.what());
                     continue;
                 }
-                if (qv::THostModule* m = modules.FindHostModule(file)) targets.push_back({m, file, SourceText(m)});
+                if (qv::THostModule* m = modules.FindHostModule(file)) targets.push_back({m, file});
             }
         }
         modules.SetCurrent(walked);
@@ -343,7 +352,7 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
             }
             qv::THostModule* m = modules.FindHostModule(file);
             if (!m) return fail("opening " + given[i] + " was cancelled");
-            targets.push_back({m, given[i], SourceText(m)});
+            targets.push_back({m, given[i]});
         }
         if (!scratch) scratch = std::make_unique<ScratchFolder>();
         const std::string dpr = scratch->Write("QuorvelStrip.dpr", ScratchProject(inputs)).string();
@@ -373,19 +382,49 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
         return 0;
     }
     size_t changed = 0, removed = 0;
+    std::map<qv::THostModule*, Outcome> outcomes;
+    // The saved files reach the disk together, after the last one is
+    // written; those before a failure are kept.
+    std::optional<qv::TAtomicWriteBatch> batch;
+    if (writes) batch.emplace();
+    qv::TScopeGuard commit([&batch] {
+        if (batch) batch->Commit();
+    });
     for (const Target& t : targets) {
         const std::string after = SourceText(t.Module);
-        if (after == t.Before) continue;
+        auto [found, first] = outcomes.try_emplace(t.Module);
+        Outcome& outcome = found->second;
+        if (first) {
+            // A buffer the striper did not edit holds the file's text; any
+            // other is compared with the file, not yet saved.
+            qv::THostSourceEditor* editor = t.Module->SourceEditor();
+            if (editor && editor->Buffer().Modified()) {
+                std::string before;
+                bool read = false;
+                try {
+                    read = qv::TryReadFileBytes(t.Module->GetFileName(), before);
+                } catch (const qv::EFOpenError&) {
+                }
+                // A file gone or unreadable since it was opened is written
+                // again; its comments are not counted.
+                outcome.Changed = !read || before != after;
+                if (read && outcome.Changed && writes) {
+                    const size_t comments = CountComments(before);
+                    outcome.Removed = comments - std::min(comments, CountComments(after));
+                }
+            }
+        }
+        if (!outcome.Changed) continue;
         ++changed;
-        if (opt.Diff) PrintDiff(ctx, t.File, t.Before, after);
+        if (opt.Diff) PrintDiff(ctx, t.File, t.File == "-" ? t.Module->GetFileName() : t.File, after);
         if (writes) {
-            const size_t before = CountComments(t.Before);
-            removed += before - std::min(before, CountComments(after));
+            removed += outcome.Removed;
             if (!t.Module->Save(false, false)) return fail("saving " + t.Module->GetFileName() + " failed");
         } else if (opt.Check) {
             *ctx.Err << "quorvel: " << InputName(t.File) << " has comments to strip\n";
         }
     }
+    if (batch) batch->Commit();
     ctx.Out->flush();
     if (writes && targets.size() > 1)
         *ctx.Err << Plural(targets.size(), "file", "files") << ", " << Plural(removed, "comment", "comments")

@@ -52,6 +52,20 @@ static std::vector<std::string> SplitPath(std::string_view path) {
     return parts;
 }
 
+// Calls Visit with each non-empty part of a backslash-separated key path,
+// in order, while it returns true; false when it stopped early.
+template <class F>
+static bool EachPathPart(std::string_view path, F&& visit) {
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t end = path.find('\\', i);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > i && !visit(path.substr(i, end - i))) return false;
+        i = end + 1;
+    }
+    return true;
+}
+
 static void CheckKeyName(const std::string& name) {
     if (name.find_first_of("\r\n") != std::string::npos)
         throw ERegistryException("Invalid key name '" + name + "': it contains a line break");
@@ -129,10 +143,7 @@ TRegistryStore::Node* TRegistryStore::RootNode(HKEY root) const {
 
 TRegistryStore::Node* TRegistryStore::FindNode(HKEY root, std::string_view path) const {
     Node* node = RootNode(root);
-    for (const std::string& part : SplitPath(path)) {
-        node = node->Sub(part);
-        if (!node) return nullptr;
-    }
+    EachPathPart(path, [&node](std::string_view part) { return (node = node->Sub(part)) != nullptr; });
     return node;
 }
 
@@ -734,8 +745,14 @@ void TRegistryUpdate::Commit() {
 
 static std::string JoinPath(const std::string& a, const std::string& b) {
     std::string r;
-    for (const std::string& p : SplitPath(a)) r += (r.empty() ? "" : "\\") + p;
-    for (const std::string& p : SplitPath(b)) r += (r.empty() ? "" : "\\") + p;
+    r.reserve(a.size() + b.size() + 1);
+    auto append = [&r](std::string_view part) {
+        if (!r.empty()) r += '\\';
+        r += part;
+        return true;
+    };
+    EachPathPart(a, append);
+    EachPathPart(b, append);
     return r;
 }
 

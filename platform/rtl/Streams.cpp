@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace qv {
@@ -369,10 +373,115 @@ static void NoteFolderState(const std::string& folder, const std::string& name) 
     else KnownTemporaries().erase(found);
 }
 
+// --- batches of atomic writes -------------------------------------------------------
+namespace {
+
+// A file whose content is in its temporary file, not yet on disk nor in place.
+struct TPendingWrite {
+    int Fd;
+    std::string Temp, Target, Folder, FileName;
+};
+
+constexpr size_t kMaxPending = 256;  // open temporary files, each holding its lock
+constexpr size_t kSyncThreads = 16;  // flushes waited for together
+
+void SyncFolder(const std::string& folder) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// errno of fsync for each file (0 when flushed).  The flushes run side by
+// side: the file system then commits many of them at once.
+std::vector<int> SyncAll(const std::vector<TPendingWrite>& files) {
+    std::vector<int> errors(files.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < files.size();)
+            if (::fsync(files[i].Fd) != 0) errors[i] = errno;
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 1; t < std::min(kSyncThreads, files.size()); ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer helpers; this thread flushes the rest
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+    return errors;
+}
+
+}  // namespace
+
+struct TAtomicWriteBatch::TState {
+    std::vector<TPendingWrite> Pending;
+    std::set<std::string> Targets;      // of the pending files
+    std::set<std::string> LinkFolders;  // where links were made since the last flush
+
+    bool Holds(const std::string& path) const { return Targets.count(path) != 0; }
+
+    void Flush() {
+        const std::vector<int> errors = SyncAll(Pending);
+        for (const std::string& folder : LinkFolders) SyncFolder(folder);
+        LinkFolders.clear();
+        std::set<std::string> folders;
+        std::string failedFile;
+        int failure = 0;
+        size_t i = 0;
+        for (; i < Pending.size(); ++i) {
+            TPendingWrite& file = Pending[i];
+            if (errors[i] != 0 || ::rename(file.Temp.c_str(), file.Target.c_str()) != 0) {
+                failure = errors[i] != 0 ? errors[i] : errno;
+                failedFile = file.FileName;
+                break;
+            }
+            NoteFolderState(file.Folder, BaseName(file.Target));
+            folders.insert(file.Folder);
+            const int fd = file.Fd;
+            file.Fd = -1;
+            if (::close(fd) != 0) {
+                failure = errno;
+                failedFile = file.FileName;
+                ++i;
+                break;
+            }
+        }
+        for (size_t j = i; j < Pending.size(); ++j) Drop(Pending[j]);
+        Pending.clear();
+        Targets.clear();
+        for (const std::string& folder : folders) SyncFolder(folder);
+        if (failure) throw EFWriteError(failedFile, ErrnoText(failure));
+    }
+
+    static void Drop(TPendingWrite& file) {
+        if (file.Fd < 0) return;
+        ::close(file.Fd);
+        file.Fd = -1;
+        ::unlink(file.Temp.c_str());
+    }
+};
+
+namespace {
+thread_local TAtomicWriteBatch::TState* tBatch = nullptr;
+}  // namespace
+
+TAtomicWriteBatch::TAtomicWriteBatch() : state_(std::make_unique<TState>()), outer_(tBatch) { tBatch = state_.get(); }
+
+TAtomicWriteBatch::~TAtomicWriteBatch() {
+    tBatch = outer_;
+    for (TPendingWrite& file : state_->Pending) TState::Drop(file);
+    for (const std::string& folder : state_->LinkFolders) SyncFolder(folder);
+}
+
+void TAtomicWriteBatch::Commit() { state_->Flush(); }
+
 void WriteFileAtomic(const std::string& fileName, std::string_view content, unsigned flags) {
     // A backup replaces whatever stands at its name, a link included; any
     // other write goes to the file a link points at.
     std::string target = (flags & wfReplaceLink) ? fileName : ResolveTarget(fileName);
+    if (tBatch && tBatch->Holds(target)) tBatch->Flush();
     std::string folder = FolderOf(target);
     if (flags & wfCreateFolders) ForceFolders(folder);
     struct stat st;
@@ -414,15 +523,60 @@ void WriteFileAtomic(const std::string& fileName, std::string_view content, unsi
         if (n < 0) fail(errno);
         done += size_t(n);
     }
+    if (tBatch) {
+        tBatch->Pending.push_back({fd, temp, target, folder, fileName});
+        tBatch->Targets.insert(target);
+        NoteFolderState(folder, BaseName(temp));
+        if (tBatch->Pending.size() >= kMaxPending) tBatch->Flush();
+        return;
+    }
     if (::fsync(fd) != 0) fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
     NoteFolderState(folder, BaseName(target));
     if (::close(fd) != 0) throw EFWriteError(fileName, ErrnoText(errno));
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    SyncFolder(folder);
+}
+
+bool TryLinkFileAtomic(const std::string& source, const std::string& fileName) {
+    const std::string original = ResolveTarget(source);
+    if (tBatch && (tBatch->Holds(original) || tBatch->Holds(fileName))) tBatch->Flush();
+    struct stat from;
+    // A file of several names, or one that cannot be written, stays apart
+    // from its copy: a later change to it (through another name, or once
+    // made writable) must not reach the copy.
+    if (::stat(original.c_str(), &from) != 0 || !S_ISREG(from.st_mode) || from.st_nlink != 1 ||
+        (from.st_mode & 0222) == 0 || ::access(original.c_str(), W_OK) != 0)
+        return false;
+    struct stat st;
+    if (::lstat(fileName.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(fileName.c_str(), W_OK) != 0)) return false;
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
+    } else if (errno != ENOENT) {
+        return false;
     }
+    const std::string folder = FolderOf(fileName);
+    const std::string prefix = "." + BaseName(fileName) + ".tmp-";
+    RemoveStaleTemporaries(folder, prefix);
+    const std::string start = (fileName.find('/') == std::string::npos ? std::string() : folder + "/") + prefix;
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) return false;
+        unsigned char random[6];
+        if (::getentropy(random, sizeof random) != 0) return false;
+        temp = start;
+        for (unsigned char r : random) temp += kLetters[r % (sizeof kLetters - 1)];
+        if (::link(original.c_str(), temp.c_str()) == 0) break;
+        if (errno != EEXIST) return false;
+    }
+    if (::rename(temp.c_str(), fileName.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    NoteFolderState(folder, BaseName(fileName));
+    if (tBatch) tBatch->LinkFolders.insert(folder);
+    else SyncFolder(folder);
+    return true;
 }
 
 }  // namespace qv

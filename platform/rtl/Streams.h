@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -144,5 +145,41 @@ enum TWriteFlags : unsigned {
 // earlier write to the same file are removed.  EFWriteError on failure, with
 // the old file left as it was.
 void WriteFileAtomic(const std::string& fileName, std::string_view content, unsigned flags = 0);
+// Makes fileName a second name of source's file (a hard link), atomically
+// and durably, as WriteFileAtomic(fileName, <source's content>, wfReplaceLink)
+// would, without reading or writing the content: a symbolic link at
+// fileName is replaced itself, the folder is synced.  The new name shares
+// the file's permissions, owner and group.  Returns false, having changed
+// nothing, whenever a link cannot stand for a copy: source not a writable
+// regular file of one name, fileName neither absent, a writable regular
+// file nor a symbolic link, another file system, a file system without hard
+// links; the caller then writes a copy.
+bool TryLinkFileAtomic(const std::string& source, const std::string& fileName);
+
+// Saves many files with few waits for the disk.  While a batch is open, the
+// WriteFileAtomic and TryLinkFileAtomic calls of its thread check and write
+// as usual but leave their files pending; Commit flushes all pending
+// temporary files together, then renames each over its file in the order
+// written and syncs each folder once.  No file is replaced before its
+// content and the backups linked before it are on disk.  Writing or linking
+// a file that is pending commits first, so later writes see the earlier
+// ones; so does a batch holding many files.  A pending file keeps its old
+// content until the commit; what is pending when an uncommitted batch ends
+// is dropped.  Commit raises EFWriteError for the first file that could not
+// be replaced: the files before it are replaced, the ones after it dropped.
+class TAtomicWriteBatch {
+public:
+    TAtomicWriteBatch();
+    ~TAtomicWriteBatch();
+    TAtomicWriteBatch(const TAtomicWriteBatch&) = delete;
+    TAtomicWriteBatch& operator=(const TAtomicWriteBatch&) = delete;
+    void Commit();
+
+    struct TState;
+
+private:
+    std::unique_ptr<TState> state_;
+    TState* outer_;
+};
 
 }  // namespace qv

@@ -247,6 +247,32 @@ TEST_F(DesignerTest, APaletteClassDroppedOnTheFormIsNamedByTheHostAndThePrefixEx
     EXPECT_EQ(palette->ChosenClass(), "") << "the choice is used up";
 }
 
+TEST_F(DesignerTest, KeysMoveResizeAndDeleteTheSelection) {
+    THostFormEditor& form = OpenDesigner();
+    auto* button = dynamic_cast<TControl*>(form.FindByName("Button2"));
+    ASSERT_NE(button, nullptr);
+    const QRect before(button->Left, button->Top, button->Width, button->Height);
+    Mouse(QEvent::MouseButtonPress, Place(button).center());
+    Mouse(QEvent::MouseButtonRelease, Place(button).center());
+    QWidget* overlay = Designer().Overlay();
+    Press(*overlay, Qt::Key_Right, Qt::ControlModifier);
+    Press(*overlay, Qt::Key_Right, Qt::ControlModifier);
+    Press(*overlay, Qt::Key_Up, Qt::ControlModifier);
+    Press(*overlay, Qt::Key_Down, Qt::ShiftModifier);
+    Press(*overlay, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(QRect(button->Left, button->Top, button->Width, button->Height),
+              QRect(before.x() + 2, before.y() - 1, before.width() - 1, before.height() + 1));
+    EXPECT_EQ(renderer_->WidgetFor(button)->geometry(), QRect(button->Left, button->Top, button->Width, button->Height));
+    EXPECT_TRUE(Near(HandleCentres(), Around(Place(button))));
+    // Delete takes the component off the form and out of the unit.
+    Press(*overlay, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(form.FindByName("Button2"), nullptr);
+    EXPECT_TRUE(Designer().Handles().empty());
+    auto* module = dynamic_cast<THostModule*>(form.GetModule().get());
+    ASSERT_TRUE(module && module->SourceEditor());
+    EXPECT_EQ(module->SourceEditor()->Buffer().Text().find("Button2: TButton;"), std::string::npos);
+}
+
 TEST_F(DesignerTest, ObjectInspectorEditsGoThroughTheFormEditor) {
     THostFormEditor& form = OpenDesigner();
     auto* button = dynamic_cast<TControl*>(form.FindByName("Button2"));
@@ -268,6 +294,10 @@ TEST_F(DesignerTest, ObjectInspectorEditsGoThroughTheFormEditor) {
     EXPECT_EQ(renderer_->WidgetFor(button)->x(), 300);
     EXPECT_TRUE(form.GetModified());
     EXPECT_TRUE(Near(HandleCentres(), Around(Place(button))));
+    // Invisible, it stays on the designed form (it hides when the program runs).
+    inspector->item(row("Visible"), 1)->setText("False");
+    EXPECT_FALSE(button->Visible());
+    EXPECT_TRUE(renderer_->WidgetFor(button)->isVisibleTo(Designer().Surface()));
     // A new name is the designer's rename: the unit's field follows and the
     // Prefix Expert hears of it (it asks for TButton's prefix; cancelled).
     driver_.Shown.clear();

@@ -105,6 +105,13 @@ TEST_F(RenderTest, PrefixConfigurationRendersAndItsControlsWork) {
         edit->clear();
         Type(*edit, "bt4n");
         EXPECT_EQ(GetStrProp(form.FindComponent("reePrefix"), "Text"), "btn");
+        // Its alignment follows the control's, the text kept.
+        EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
+        SetPropValue(form.FindComponent("reePrefix"), "EditAlign", "eaRight");
+        EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
+        SetPropValue(form.FindComponent("reePrefix"), "EditAlign", "eaLeft");
+        EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
+        EXPECT_EQ(edit->text(), "btn");
         host_->App().DoIdle();
         QAbstractButton* modify = window.findChild<QPushButton*>("btnModify");
         ASSERT_TRUE(modify && modify->isEnabled());
