@@ -75,14 +75,21 @@ QString Unit(int lines) {
     return text + "end.\n";
 }
 
-// What is typed: lines of Pascal with a comment, a string and a number.
-const QString kTyped = "  Writeln('typed', 42); { typed note }\n";
+// What is typed: new lines of Pascal with a comment, a string and a
+// number, each opened with Enter at the end of the line before, as code is
+// added to a unit.
+const QString kTyped = "\n  Writeln('typed', 42); { typed note }";
 constexpr int kKeystrokes = 10000;
 
-// Types 10,000 characters in the middle of the unit, one key event each,
-// Enter between the lines; then takes them out again, untimed.
+// Types 10,000 characters after the middle line of the unit, one key event
+// each, into the editor shown on the screen; then takes them out again,
+// untimed.
 void TypeInto(benchmark::State& state, QPlainTextEdit& edit, int lines) {
+    edit.resize(800, 600);
+    edit.show();
+    QApplication::processEvents();
     QTextCursor start(edit.document()->findBlockByNumber(lines / 2));
+    start.movePosition(QTextCursor::EndOfBlock);
     for (auto _ : state) {
         edit.setTextCursor(start);
         const int from = edit.textCursor().position();
@@ -97,6 +104,7 @@ void TypeInto(benchmark::State& state, QPlainTextEdit& edit, int lines) {
         QTextCursor typed = edit.textCursor();
         typed.setPosition(from, QTextCursor::KeepAnchor);
         typed.removeSelectedText();
+        QApplication::processEvents();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kKeystrokes);
@@ -126,15 +134,18 @@ void BM_TypeEditor100k(benchmark::State& state) { TypeEditor(state, 100000); }
 
 BENCHMARK(BM_ConfigurationHeadless)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConfigurationRendered)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TypePlain10k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypePlain100k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypeEditor10k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypeEditor100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypePlain10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypePlain100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypeEditor10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypeEditor100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) time_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            time_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {

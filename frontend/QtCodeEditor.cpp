@@ -15,6 +15,7 @@
 #include "host/EditBuffer.h"
 #include "host/Host.h"
 #include "host/HostEditor.h"
+#include "host/HostModuleServices.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
@@ -128,6 +129,8 @@ TQtCodeEditor::TQtCodeEditor(std::function<THostIDE*()> host, QWidget* parent)
     tabs_->setObjectName("EditorTabs");
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
+    // The host's tab control decides which tab is in front.
+    tabs_->setFocusPolicy(Qt::NoFocus);
     tabs_->installEventFilter(this);
     gutter_ = new QWidget(this);
     gutter_->setObjectName("EditorGutter");
@@ -159,8 +162,8 @@ void TQtCodeEditor::resizeEvent(QResizeEvent* event) {
 void TQtCodeEditor::ShowView(THostEditView* view) {
     if (view && !view->Editor()) view = nullptr;
     ViewAlive();
-    const bool newView = view != view_.get();
-    view_ = Intf<THostEditView>(view);
+    const bool newView = view != view_;
+    view_ = view;
     ShowBuffer(view ? &view->Editor()->Buffer() : nullptr);
     ShowTabs();
     if (!view) {
@@ -184,7 +187,7 @@ void TQtCodeEditor::ShowBuffer(EditBuffer* buffer) {
     const bool sameBuffer = buffer == buffer_;
     buffer_ = buffer;
     if (!buffer) {
-        view_ = Intf<THostEditView>();
+        view_ = nullptr;
         loading_ = true;
         clear();
         loading_ = false;
@@ -201,15 +204,26 @@ void TQtCodeEditor::ShowBuffer(EditBuffer* buffer) {
     verticalScrollBar()->setValue(scroll);
 }
 
-bool TQtCodeEditor::ViewAlive() {
-    if (view_ && !view_->Editor()) {
-        view_ = Intf<THostEditView>();
-        buffer_ = nullptr;
+bool TQtCodeEditor::ViewAlive(bool clearText) {
+    if (!view_) return false;
+    THostIDE* host = host_();
+    bool shown = false;
+    if (host) {
+        THostModuleServices& modules = host->Modules();
+        for (int w = 0; w < modules.EditWindowCount() && !shown; ++w) {
+            const THostEditWindow* window = modules.EditWindow(w);
+            for (int p = 0; p < window->PageCount() && !shown; ++p) shown = window->Page(p) == view_;
+        }
+    }
+    if (shown && view_->Editor()) return true;
+    view_ = nullptr;
+    buffer_ = nullptr;
+    if (clearText) {
         loading_ = true;
         clear();
         loading_ = false;
     }
-    return view_.get() != nullptr;
+    return false;
 }
 
 void TQtCodeEditor::Load() {
@@ -253,7 +267,7 @@ size_t TQtCodeEditor::OffsetOfPosition(int position) const {
 // measured in it; everything before Position is the same in both.
 void TQtCodeEditor::ContentsChange(int position, int removed, int added) {
     if (loading_ || highlighter_->Colouring()) return;
-    ViewAlive();
+    ViewAlive(false);
     if (!buffer_ || (isReadOnly() && !exact_)) return;
     const int units = document()->characterCount() - 1;
     if (buffer_->WriterOpen()) {
@@ -270,7 +284,7 @@ void TQtCodeEditor::ContentsChange(int position, int removed, int added) {
         return;
     }
     documentUnits_ = units;
-    const size_t from = OffsetOfPosition(position);
+    const size_t from = std::min(OffsetOfPosition(position), buffer_->Size());
     const size_t to = SkipUnits(*buffer_, from, removed);
     QTextCursor range(document());
     range.setPosition(position);
@@ -461,7 +475,7 @@ void TQtCodeEditor::keyPressEvent(QKeyEvent* event) {
         if (host) host->App().Run(run);
         else run();
         view_->Editor()->SetBlockVisible(false);
-        ShowView(view_.get());
+        ShowView(view_);
         MoveCursorToView();
         HostChanged();
         return;
@@ -491,7 +505,7 @@ void TQtCodeEditor::BookmarkKey(int digit, bool toggle) {
     app.Run([&] { app.SendInput(control, WM_KEYDOWN, key, 0); });
     app.ProcessMessages();
     if (view_ && view_->Editor() && !(view_->GetCursorPos() == before)) MoveCursorToView();
-    ShowView(view_.get());
+    ShowView(view_);
     gutter_->update();
     HostChanged();
 }
@@ -619,6 +633,7 @@ bool TQtCodeEditor::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
+        case QEvent::Wheel:
             return true;
         default:
             return QPlainTextEdit::eventFilter(watched, event);

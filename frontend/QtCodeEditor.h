@@ -42,7 +42,7 @@ public:
     // Shows a buffer with no view behind it (no tabs, bookmarks or menu).
     void ShowBuffer(EditBuffer* buffer);
     EditBuffer* Buffer() const { return buffer_; }
-    THostEditView* View() const { return view_.get(); }
+    THostEditView* View() const { return view_; }
     TQtPascalHighlighter* Highlighter() const { return highlighter_; }
     QTabBar* Tabs() const { return tabs_; }
     QWidget* Gutter() const { return gutter_; }
@@ -68,8 +68,9 @@ protected:
 
 private:
     void Load();
-    // Lets go of a view whose file was closed; true when one is shown.
-    bool ViewAlive();
+    // Lets go of a view the host no longer has (its file closed, the IDE
+    // started again); true when one is shown.
+    bool ViewAlive(bool clearText = true);
     void ContentsChange(int position, int removed, int added);
     void WriteWholeText();
     std::string DocumentText() const;
@@ -99,9 +100,8 @@ private:
     QTabBar* tabs_;
     QWidget* gutter_;
     EditBuffer* buffer_ = nullptr;
-    // Held, so that a closed file leaves a view whose editor is nil
-    // rather than a dangling pointer.
-    Intf<THostEditView> view_;
+    // Used only while the host still shows it (see ViewAlive).
+    THostEditView* view_ = nullptr;
     uint64_t bufferChange_ = 0;
     bool bufferCrLf_ = false;
     // The buffer holds UTF-8 that maps one to one onto the document, so a

@@ -1,7 +1,6 @@
 #include "frontend/QtFormDesigner.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -165,7 +164,6 @@ public:
         setObjectName("DesignerOverlay");
         setAcceptDrops(true);
         setFocusPolicy(Qt::ClickFocus);
-        setMouseTracking(false);
     }
 
 protected:
@@ -250,6 +248,10 @@ void TQtFormDesigner::Build(TComponent* root) {
     surface_ = new QWidget(frame);
     surface_->setObjectName("DesignedFormClient");
     surface_->setGeometry(0, 20, cw, ch);
+    // The form's font, which its controls take through ParentFont.
+    QFont font = surface_->font();
+    if (form->Font()->Size() > 0) font.setPointSize(form->Font()->Size());
+    surface_->setFont(font);
     frame->setGeometry(8, 8, cw, ch + 20);
     renderer_.RenderInto(*form, surface_);
     // The overlay lies above every control, also those added later.

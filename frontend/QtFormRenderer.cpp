@@ -441,7 +441,9 @@ void TQtFormRenderer::Sync(TComponent* component, const char* what) {
         if (auto* form = dynamic_cast<TCustomForm*>(component);
             form && change == "Visible" && form->Visible() && !form->Parent() && !form->IsModal() && ShowsWindowOf &&
             ShowsWindowOf(*form)) {
-            Render(*form)->show();
+            QWidget* window = Render(*form);
+            window->show();
+            if (WindowShown) WindowShown(*form, *window);
             return;
         }
         // A control put on a rendered parent gets a widget of its own.
@@ -566,6 +568,7 @@ QWidget* TQtFormRenderer::Build(TControl* c, QWidget* parent) {
         auto* q = new QTreeWidget(parent);
         q->setRootIsDecorated(false);
         q->setAllColumnsShowFocus(true);
+        q->header()->setStretchLastSection(false);  // columns keep the widths they are given
         QObject::connect(q, &QTreeWidget::itemChanged, [this, lv, q](QTreeWidgetItem* row, int column) {
             const int i = q->indexOfTopLevelItem(row);
             if (column != 0 || !lv->Checkboxes || i < 0 || i >= lv->ItemCount()) return;
@@ -741,7 +744,9 @@ void TQtFormRenderer::Apply(TControl* c, QWidget* w, const char* what) {
         w->setVisible(c->Visible() || !WidgetFor(top));
     }
     w->setEnabled(c->Enabled());
-    if (!c->ParentFont()) {
+    // A form's window always has the form's own font (its controls take it
+    // through ParentFont); other controls only when they have their own.
+    if (!c->ParentFont() || w->isWindow()) {
         QFont f = w->font();
         f.setBold(c->Font()->HasStyle(TFontStyle::fsBold));
         f.setItalic(c->Font()->HasStyle(TFontStyle::fsItalic));

@@ -39,6 +39,8 @@ public:
     // Which forms shown without ShowModal (the correction window) get a
     // window of their own; none while unset.
     std::function<bool(TCustomForm&)> ShowsWindowOf;
+    // Told when such a form's window has been shown.
+    std::function<void(TCustomForm&, QWidget&)> WindowShown;
 
     // What the UI observer calls: brings the control's widget up to date.
     void Sync(TComponent* component, const char* what);

@@ -303,14 +303,17 @@ inline uint64_t LoadWord(const unsigned char* p) {
 size_t EditBuffer::LineEndsInRun(const unsigned char* run, size_t length, int after) {
     if (length == 0) return 0;
     if constexpr (std::endian::native == std::endian::little) {
-        if (length >= 8 && length <= 16) {
-            // Most single edits are this short and hold no line end: two
-            // words, the second overlapping the first, tell.
-            const uint64_t low = LoadWord(run);
-            const uint64_t high = LoadWord(run + length - 8);
-            if (!HasLineEndByte(low) && !HasLineEndByte(high)) return 0;
-            if (length == 8) return LineEndsInWord(low, after, 0);
-            return LineEndsInWord(low, run[8], 0) + LineEndsInWord(high, after, unsigned(16 - length));
+        if (length >= 8 && length <= 32) {
+            // Most single edits are this short and hold no line end: a few
+            // words, the last overlapping the one before, tell.
+            bool any = HasLineEndByte(LoadWord(run + length - 8));
+            for (size_t at = 0; at + 8 < length && !any; at += 8) any = HasLineEndByte(LoadWord(run + at));
+            if (!any) return 0;
+            if (length <= 16) {
+                const uint64_t low = LoadWord(run);
+                if (length == 8) return LineEndsInWord(low, after, 0);
+                return LineEndsInWord(low, run[8], 0) + LineEndsInWord(LoadWord(run + length - 8), after, unsigned(16 - length));
+            }
         }
     }
     if (length < 8) {

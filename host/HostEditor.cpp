@@ -1,6 +1,7 @@
 #include "host/HostEditor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -59,37 +60,6 @@ public:
 
 private:
     Intf<THostSourceEditor> editor_;  // keeps the buffer while the reader lives
-};
-
-class THostEditWriter : public TInterfacedObject, public virtual IOTAEditWriter {
-public:
-    explicit THostEditWriter(THostSourceEditor* editor)
-        : editor_(editor), writer_(editor->Buffer().CreateUndoableWriter()) {}
-    // Releasing the writer ends its undo step.
-    ~THostEditWriter() override { writer_.Commit(); }
-    void* QueryInterface(const TGUID& iid) override {
-        if (void* p = QueryOneOf<IOTAEditWriter>(this, iid)) return p;
-        return TInterfacedObject::QueryInterface(iid);
-    }
-    void CopyTo(int position) override { writer_.CopyTo(Checked(position)); }
-    void DeleteTo(int position) override { writer_.DeleteTo(Checked(position)); }
-    void Insert(std::string_view text) override { writer_.Insert(text); }
-    int GetCurrentPos() override { return int(writer_.CurrentPos()); }
-    TOTACharPos GetCurrentCharPos() override {
-        // The position counts in the original text; so does the line index
-        // up to the current position, which the writer has not passed yet
-        // only in part: convert from the text as it is now.
-        return ToCharPos(editor_->OffsetToEditPos(writer_.CurrentPos()));
-    }
-
-private:
-    static size_t Checked(int position) {
-        if (position < 0) throw EEditBufferError("Edit writer: negative position " + std::to_string(position));
-        return size_t(position);
-    }
-    static TOTACharPos ToCharPos(const TOTAEditPos& pos) { return {int16_t(pos.Col - 1), pos.Line}; }
-    Intf<THostSourceEditor> editor_;
-    EditBufferWriter writer_;
 };
 
 // --- the cursor and the block of a view -------------------------------------------
@@ -238,6 +208,67 @@ const TLocalMenuEntry kLocalMenu[] = {
 };
 
 }  // namespace
+
+// --- the writer -------------------------------------------------------------------
+// One writer object serves edit after edit: when its last reference goes it
+// ends its undo step and waits in its editor for the next
+// CreateUndoableWriter, so that a long run of small edits (one undo step
+// each) does not make and free an object per edit.
+class THostEditWriter final : public virtual IOTAEditWriter {
+public:
+    explicit THostEditWriter(THostSourceEditor* editor) { Open(editor); }
+    ~THostEditWriter() override = default;
+
+    // Starts the next session on Editor's buffer (no writer may be open).
+    void Open(THostSourceEditor* editor) {
+        writer_.emplace(editor->Buffer().CreateUndoableWriter());
+        editor_ = Intf<THostSourceEditor>(editor);
+    }
+
+    void* QueryInterface(const TGUID& iid) override {
+        if (void* p = QueryOneOf<IOTAEditWriter>(this, iid)) return p;
+        if (void* p = QueryOneOf<IInterface>(this, iid)) return p;
+        return nullptr;
+    }
+    int _AddRef() override { return ++refCount_; }
+    int _Release() override {
+        const int left = --refCount_;
+        if (left == 0) Finish();
+        return left;
+    }
+
+    void CopyTo(int position) override { writer_->CopyTo(Checked(position)); }
+    void DeleteTo(int position) override { writer_->DeleteTo(Checked(position)); }
+    void Insert(std::string_view text) override { writer_->Insert(text); }
+    int GetCurrentPos() override { return int(writer_->CurrentPos()); }
+    TOTACharPos GetCurrentCharPos() override {
+        // The position counts in the original text; so does the line index
+        // up to the current position, which the writer has not passed yet
+        // only in part: convert from the text as it is now.
+        return ToCharPos(editor_->OffsetToEditPos(writer_->CurrentPos()));
+    }
+
+private:
+    // Releasing the writer ends its undo step; the object then waits as its
+    // editor's spare, or goes when the editor has one.
+    void Finish() {
+        writer_.reset();
+        Intf<THostSourceEditor> editor = std::move(editor_);
+        if (editor && !editor->spareWriter_) {
+            editor->spareWriter_.reset(this);
+            return;  // releasing Editor may delete the editor, and this with it
+        }
+        delete this;
+    }
+    static size_t Checked(int position) {
+        if (position < 0) throw EEditBufferError("Edit writer: negative position " + std::to_string(position));
+        return size_t(position);
+    }
+    static TOTACharPos ToCharPos(const TOTAEditPos& pos) { return {int16_t(pos.Col - 1), pos.Line}; }
+    std::atomic<int> refCount_{0};
+    Intf<THostSourceEditor> editor_;  // keeps the buffer while a session is open
+    std::optional<EditBufferWriter> writer_;
+};
 
 // The text area of an edit window: Ctrl+Shift+digit sets (or clears)
 // that bookmark at the cursor, Ctrl+digit jumps to it.  WM_KEYDOWN carries
@@ -424,6 +455,10 @@ Intf<IOTAEditWriter> THostSourceEditor::CreateWriter() { return CreateUndoableWr
 
 Intf<IOTAEditWriter> THostSourceEditor::CreateUndoableWriter() {
     if (buffer_.WriterOpen()) return nullptr;
+    if (spareWriter_) {
+        spareWriter_->Open(this);
+        return Intf<IOTAEditWriter>(spareWriter_.release());
+    }
     return Intf<IOTAEditWriter>(new THostEditWriter(this));
 }
 

@@ -78,6 +78,8 @@ private:
     int64_t lastTabClickTime_ = 0;
 };
 
+class THostEditWriter;
+
 class THostSourceEditor : public TInterfacedObject, public virtual IOTASourceEditor, public virtual IHostFileEditor {
 public:
     THostSourceEditor(THostModule* module, std::string fileName, std::string_view text);
@@ -149,11 +151,14 @@ public:
     TOTAEditPos OffsetToEditPos(size_t offset) const;
 
 private:
+    friend class THostEditWriter;
     int16_t ColumnOfCharIndex(int16_t charIndex) const;
     int16_t CharIndexOfColumn(int16_t col) const;
     THostModule* module_;
     std::string fileName_;
     EditBuffer buffer_;
+    // The last writer, finished, kept for the next edit.
+    std::unique_ptr<THostEditWriter> spareWriter_;
     TNotifierList<IOTANotifier> notifiers_;
     std::vector<Intf<THostEditView>> views_;
     TOTAEditPos blockBegin_, blockEnd_;

@@ -68,8 +68,8 @@ void TFormConfig::FindControls() {
     ActionShortCut = NamedComponent<TAction>(this, "ActionShortCut");
     ActionConfig = NamedComponent<TAction>(this, "ActionConfig");
     ActionHelp = NamedComponent<TAction>(this, "ActionHelp");
-    // The list view's columns are not read from the description by the
-    // platform; they are the ones it declares.
+    // The columns the description declares, should the platform not have
+    // read them from it.
     if (lvExperts->ColumnCount() == 0) {
         lvExperts->AddColumn("ExpertName", 150);
         lvExperts->AddColumn("ShortCut", 120);

@@ -272,9 +272,14 @@ void ReadSourceText(const Intf<IOTASourceEditor>& sourceEditor, TStream* stream)
 }
 
 Intf<IOTAEditWriter> GetUndoableWriter(const Intf<IOTASourceEditor>& sourceEditor) {
-    Intf<IOTASourceEditor> editor = sourceEditor ? sourceEditor : CurrentSourceEditor();
-    Intf<IOTAEditWriter> writer = editor ? editor->CreateUndoableWriter() : nullptr;
-    Assert(bool(writer), kUnit, 852, "Edit writer not available");
+    Intf<IOTAEditWriter> writer;
+    if (sourceEditor)
+        writer = sourceEditor->CreateUndoableWriter();
+    else if (Intf<IOTASourceEditor> current = CurrentSourceEditor())
+        writer = current->CreateUndoableWriter();
+    // The message is made a string only when the check fails: the
+    // striper takes a writer per comment.
+    if (!writer) Assert(false, kUnit, 852, "Edit writer not available");
     return writer;
 }
 

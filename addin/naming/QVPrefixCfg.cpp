@@ -89,7 +89,7 @@ TFormConfigPrefix* TFormConfigPrefix::Create(TComponent* owner) {
     f->ActionSavePrefixes = NamedComponent<TAction>(f, "ActionSavePrefixes");
     f->OpenPrefixDialog = NamedComponent<TOpenDialog>(f, "OpenPrefixDialog");
     f->SavePrefixDialog = NamedComponent<TSaveDialog>(f, "SavePrefixDialog");
-    // The platform reads no list view columns from a description.
+    // The description's columns, should the platform not have read them.
     if (f->lvComp->ColumnCount() == 0) {
         f->lvComp->AddColumn("ComponentName", 200);
         f->lvComp->AddColumn("Prefix", 100);

@@ -101,6 +101,9 @@ bool IsProjectSource(const std::string& fileName) {
 }  // namespace
 
 bool CommentSeparatesTokens(char before, char after) {
+    // No rule below joins a blank or a line end to anything.
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (isBlank(before) || isBlank(after)) return false;
     if (IsWordChar(after) &&
         (IsWordChar(before) || before == '$' || before == '#' || before == '&' || before == '%' || before == '^'))
         return true;  // words, numbers, $hex, #char codes, &names, %binary, ^X
@@ -144,14 +147,10 @@ void TQVCommentStripEngine::FindComments(const char* text, int32_t length, bool 
     enum { lkOutside, lkInClause, lkAfterIn, lkAfterPath } link = lkOutside;
     for (;;) {
         const TQVPasToken& token = parser.Token();
-        if (token.Kind == tkEndOfText) break;
-        if (token.Kind == tkDirective || (token.Kind == tkParenComment && IsParenDirective(text, token.Start))) {
-            passDirective();
-            continue;
-        }
-        if (!IsCommentPiece(token.Kind) || token.Length == 0) {
+        if (!IsCommentPiece(token.Kind) && token.Kind != tkDirective) {  // most tokens, with one test
             const TPasTokenKind kind = token.Kind;
-            if (projectSource && kind != tkBlank && kind != tkLineEnd && !IsCommentPiece(kind)) {
+            if (kind == tkEndOfText) break;
+            if (projectSource && kind != tkBlank && kind != tkLineEnd) {
                 if (link == lkOutside)
                     link = kind == tkUses || (kind == tkIdentifier && SameText(token.View(), "contains")) ? lkInClause
                                                                                                          : lkOutside;
@@ -162,6 +161,14 @@ void TQVCommentStripEngine::FindComments(const char* text, int32_t length, bool 
                 else  // a path may be written as pieces: 'it''s.pas'
                     link = kind == tkStringLiteral && link != lkInClause ? lkAfterPath : lkInClause;
             }
+            parser.Next();
+            continue;
+        }
+        if (token.Kind == tkDirective || (token.Kind == tkParenComment && IsParenDirective(text, token.Start))) {
+            passDirective();
+            continue;
+        }
+        if (token.Length == 0) {
             parser.Next();
             continue;
         }
@@ -188,7 +195,8 @@ void TQVCommentStripEngine::FindComments(const char* text, int32_t length, bool 
 }
 
 void TQVCommentStripEngine::ShiftAfter(int index) {
-    Assert(index >= 0 && index < CommentCount(), kUnit, __LINE__, "Comment Index out of range");
+    // Checked first: the message would be made a string on every call.
+    if (index < 0 || index >= CommentCount()) Assert(false, kUnit, __LINE__, "Comment Index out of range");
     if (pendingShift_.empty()) pendingShift_.assign(size_t(CommentCount()) + 1, 0);
     pendingShift_[size_t(index) + 1] +=
         listed_ ? comments_[size_t(index)].RemovedLength() : spans_[size_t(index)].RemovedLength();
@@ -225,11 +233,12 @@ const std::deque<TComment>& TQVCommentStripEngine::Comments() {
 void TQVCommentStripEngine::ApplyDeletions(const Intf<IOTASourceEditor>& sourceEditor) {
     // Each entry's offsets at its own deletion: its listed ones less the
     // shifts pending for it, summed as the walk goes.
+    if (pendingShift_.empty()) pendingShift_.assign(size_t(CommentCount()) + 1, 0);
     auto apply = [&](const auto& list) {
         int32_t moved = 0;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (!pendingShift_.empty()) moved += pendingShift_[i];
-            const auto& comment = list[i];
+        size_t i = 0;
+        for (const auto& comment : list) {
+            moved += pendingShift_[i];
             const int32_t begin = comment.BeginPos - moved;
             const int32_t count = comment.EndPos - comment.BeginPos;
             if (comment.Spacer) {
@@ -240,7 +249,8 @@ void TQVCommentStripEngine::ApplyDeletions(const Intf<IOTASourceEditor>& sourceE
             } else {
                 DeleteEditorText(begin, count, sourceEditor);
             }
-            ShiftAfter(int(i));
+            // What ShiftAfter(i) does, without looking the entry up again.
+            pendingShift_[++i] += comment.RemovedLength();
         }
     };
     listed_ ? apply(comments_) : apply(spans_);

@@ -99,6 +99,15 @@ int main(int argc, char** argv) {
     qv::TQtDialogDriver dialogs(renderer);
     qv::TScreenshotDriver shots(runner.Driver(), renderer, QString::fromStdString(screenshots));
     const bool shooting = !screenshots.empty();
+    // A window the add-in shows without ShowModal (Correct Property) is saved
+    // when it opens; the start-up splash, a window without a frame that goes
+    // before anything is drawn on it, is not.
+    bool shotFailed = false;
+    if (shooting)
+        renderer.WindowShown = [&](qv::TCustomForm& form, QWidget& shown) {
+            if (form.BorderStyle == qv::TFormBorderStyle::bsNone) return;
+            if (!shots.Save(shown, QString::fromStdString(form.Caption()))) shotFailed = true;
+        };
     runner.SetOuterDriver(shooting ? static_cast<qv::IDialogDriver*>(&shots) : &dialogs);
 
     int status = 0;
@@ -113,7 +122,7 @@ int main(int argc, char** argv) {
     window.RebuildMenu();
     window.Refresh();
     if (shooting) {
-        if (!shots.Save(window, "main window")) status = 1;
+        if (!shots.Save(window, "main window") || shotFailed) status = 1;
         return status;
     }
     // A person at the screen: the clock runs as theirs does.

@@ -339,6 +339,19 @@ private:
         property_ = name;
         auto target = ResolveTarget(c, name);
         if (!target) {
+            // A list view's columns (a collection, which reflection does not
+            // publish) are given to the list view and kept as read for writing.
+            if (auto* list = dynamic_cast<TListView*>(c);
+                list && SameText(name, "Columns") && value.Kind == TFormValueKind::Collection && !list->ColumnCount())
+                for (const TFormCollectionItem& item : value.AsCollection()) {
+                    std::string caption;
+                    int width = 50;
+                    for (const auto& [key, v] : item.Properties) {
+                        if (SameText(key, "Caption") && ValueText(v)) caption = *ValueText(v);
+                        if (SameText(key, "Width") && v.Kind == TFormValueKind::Integer) width = int(v.AsInteger());
+                    }
+                    list->AddColumn(caption, width);
+                }
             info.Kept[index] = true;
             return;
         }

@@ -478,6 +478,13 @@ private:
     // Ident {'.' Ident}
     std::string ReadDottedIdent(const char* what) {
         std::string s = ExpectIdent(what);
+        ReadDottedRest(s);
+        return s;
+    }
+
+    // {'.' Ident}, appended to s; names longer than a binary form file can
+    // hold are refused.
+    void ReadDottedRest(std::string& s) {
         while (IsSymbol('.')) {
             Next();
             if (Tok.Kind != TTokenKind::Ident) Expected("identifier after '.'");
@@ -486,7 +493,6 @@ private:
             Next();
             if (s.size() > 255) Fail(Tok.Line, "name longer than 255 characters");
         }
-        return s;
     }
 
     void Enter() {
@@ -515,10 +521,7 @@ private:
             node.Name = std::move(first);
             node.ClassName = ReadDottedIdent("class name");
         } else {
-            while (IsSymbol('.')) {
-                Next();
-                first += '.' + ExpectIdent("identifier after '.'");
-            }
+            ReadDottedRest(first);
             node.ClassName = std::move(first);
         }
         if (IsSymbol('[')) {

@@ -72,6 +72,11 @@ TEST(FormErrors, TextReaderSaysWhereAndWhat) {
         {"object F: T\n  X = \x01\nend\n", "Unit1.dfm(3): expected a value, found 'end'"},
         {"object F: T\n  X = \x7F\nend\n", "Unit1.dfm(2): expected a value, found character #127"},
         {"object F: T\n  " + std::string(256, 'a') + " = 1\nend\n", "Unit1.dfm(2): identifier longer than 255 characters"},
+        // A dotted class name too long for a binary file, with or without a component name.
+        {"object F: " + std::string(200, 'a') + "." + std::string(100, 'b') + "\nend\n",
+         "Unit1.dfm(2): name longer than 255 characters"},
+        {"object " + std::string(200, 'a') + "." + std::string(100, 'b') + "\nend\n",
+         "Unit1.dfm(2): name longer than 255 characters"},
         {deep, "Unit1.dfm(257): nesting deeper than 256 levels"},
         {"object F: T\n  X = " + std::string(300, '(') + "\nend\n", "Unit1.dfm(2): nesting deeper than 256 levels"},
     };

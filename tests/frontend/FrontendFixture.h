@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <fstream>
@@ -159,6 +160,19 @@ protected:
                 if (auto* b = qobject_cast<QAbstractButton*>(w)) EXPECT_EQ(b->text().toStdString(), caption->AsBytes());
                 if (auto* g = qobject_cast<QGroupBox*>(w)) EXPECT_EQ(g->title(), PlainCaption(caption->AsBytes()));
             }
+            // A list view shows the described columns, captions and widths.
+            if (const TFormValue* columns = child.FindProperty("Columns"))
+                if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+                    const auto& items = columns->AsCollection();
+                    ASSERT_EQ(tree->columnCount(), int(items.size()));
+                    for (size_t i = 0; i < items.size(); ++i) {
+                        TFormNode item;
+                        item.Properties = items[i].Properties;
+                        const TFormValue* caption = item.FindProperty("Caption");
+                        EXPECT_EQ(tree->headerItem()->text(int(i)).toStdString(), caption ? caption->AsBytes() : "");
+                        EXPECT_EQ(tree->columnWidth(int(i)), IntOf(item, "Width", 50));
+                    }
+                }
             if (child.FindProperty("TabOrder") && (w->focusPolicy() & Qt::TabFocus))
                 tabbed.emplace_back(IntOf(child, "TabOrder", 0), w);
             ExpectAsDescribed(form, window, child);

@@ -110,6 +110,24 @@ TEST_F(FrontendTest, EditsInTheEditorReachTheEditBufferExactly) {
     EXPECT_EQ(buffer.Text(), "z" + std::string(kUnit));
 }
 
+TEST_F(FrontendTest, AFileThatIsNotUtf8IsShownReadOnlyAndKeepsItsBytes) {
+    const std::string latin1 = "unit L;\r\n{ caf\xE9 }\r\nend.\r\n";
+    Open(Write("L.pas", latin1).string());
+    TQtIDEWindow& w = Window();
+    w.Refresh();
+    TQtCodeEditor& editor = *w.CodeEditor();
+    EXPECT_TRUE(editor.isReadOnly());
+    editor.moveCursor(QTextCursor::Start);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&editor, &key);
+    EXPECT_EQ(editor.Buffer()->Text(), latin1);
+    // Closing the file leaves nothing behind to type into.
+    ASSERT_TRUE(Supports<IOTAModuleServices>(BorlandIDEServices)->CurrentModule()->Close());
+    w.Refresh();
+    EXPECT_EQ(editor.View(), nullptr);
+    EXPECT_TRUE(editor.toPlainText().isEmpty());
+}
+
 TEST_F(FrontendTest, BlockStylesChosenInTheViewAreTheHostsBlock) {
     Open(Write("U.pas", kUnit).string());
     TQtIDEWindow& w = Window();

@@ -11,6 +11,7 @@
 
 #include "host/Host.h"
 #include "host/HostDebugger.h"
+#include "host/HostEditor.h"
 #include "host/HostModuleServices.h"
 #include "host/HostServices.h"
 #include "platform/rtl/Clipbrd.h"
@@ -211,6 +212,39 @@ TEST_F(Modules, EditUndoSaveWithBackupAndReopen) {
     std::string again(edited.size() + 10, '\0');
     again.resize(size_t(reopened->CreateReader()->GetText(0, again.data(), int(again.size()))));
     EXPECT_EQ(again, edited);
+}
+
+// The editor hands out one writer object edit after edit: each session is
+// still its own undo step, and a writer kept past its module's close ends
+// its step and takes the editor with it when released.
+TEST_F(Modules, WritersServeOneStepEachAndMayOutliveTheirModule) {
+    const std::string file = Path("Notes/NoteStore.pas");
+    const std::string original = ReadFile(file);
+    Intf<IOTAModule> module = M().OpenModule(file);
+    auto editor = Supports<IOTASourceEditor>(module->GetModuleFileEditor(0));
+    ASSERT_TRUE(editor);
+    for (const char* piece : {"{a}", "{b}", "{c}"}) {
+        Intf<IOTAEditWriter> writer = editor->CreateUndoableWriter();
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(writer->GetCurrentPos(), 0) << "a reused writer starts afresh";
+        writer->CopyTo(1);
+        writer->Insert(piece);
+    }
+    EditBuffer& buffer = dynamic_cast<THostSourceEditor*>(editor.get())->Buffer();
+    EXPECT_EQ(buffer.Text(), original.substr(0, 1) + "{c}{b}{a}" + original.substr(1));
+    EXPECT_EQ(buffer.UndoCount(), 3u);
+    ASSERT_TRUE(buffer.Undo());
+    EXPECT_EQ(buffer.Text(), original.substr(0, 1) + "{b}{a}" + original.substr(1));
+
+    Intf<IOTAEditWriter> kept = editor->CreateUndoableWriter();
+    ASSERT_TRUE(kept);
+    editor.reset();
+    ASSERT_TRUE(module->Close());
+    module.reset();
+    kept->CopyTo(0);
+    kept->Insert("{kept}");
+    EXPECT_EQ(kept->GetCurrentPos(), 0);
+    kept.reset();
 }
 
 TEST_F(Modules, ABackupThatIsASymbolicLinkIsReplacedNotWrittenThrough) {
