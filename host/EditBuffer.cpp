@@ -6,6 +6,48 @@
 
 namespace qv {
 
+namespace {
+
+// Moves Count bytes from Source to Dest, which may overlap.  Short moves,
+// which most single edits make, go by a few loads all done before any
+// store, without a call.
+struct Bytes16 {
+    unsigned char Bytes[16];
+};
+template <class T>
+inline T LoadAt(const char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+template <class T>
+inline void StoreAt(char* p, const T& value) {
+    std::memcpy(p, &value, sizeof(T));
+}
+inline void MoveBytes(char* dest, const char* source, size_t count) {
+    if (count > 64) {
+        std::memmove(dest, source, count);
+    } else if (count > 32) {
+        const auto a = LoadAt<Bytes16>(source), b = LoadAt<Bytes16>(source + 16);
+        const auto c = LoadAt<Bytes16>(source + count - 32), d = LoadAt<Bytes16>(source + count - 16);
+        StoreAt(dest, a), StoreAt(dest + 16, b), StoreAt(dest + count - 32, c), StoreAt(dest + count - 16, d);
+    } else if (count >= 16) {
+        const auto a = LoadAt<Bytes16>(source), b = LoadAt<Bytes16>(source + count - 16);
+        StoreAt(dest, a), StoreAt(dest + count - 16, b);
+    } else if (count >= 8) {
+        const auto a = LoadAt<uint64_t>(source), b = LoadAt<uint64_t>(source + count - 8);
+        StoreAt(dest, a), StoreAt(dest + count - 8, b);
+    } else if (count >= 4) {
+        const auto a = LoadAt<uint32_t>(source), b = LoadAt<uint32_t>(source + count - 4);
+        StoreAt(dest, a), StoreAt(dest + count - 4, b);
+    } else if (count > 0) {
+        const char a = source[0], b = source[count / 2], c = source[count - 1];
+        dest[0] = a, dest[count / 2] = b, dest[count - 1] = c;
+    }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // EditBufferWriter
 
@@ -91,12 +133,12 @@ size_t EditBuffer::Read(size_t offset, size_t count, char* dest) const {
 void EditBuffer::MoveGapTo(size_t offset) {
     if (offset < gapStart_) {
         const size_t n = gapStart_ - offset;
-        std::memmove(buffer_.data() + gapEnd_ - n, buffer_.data() + offset, n);
+        MoveBytes(buffer_.data() + gapEnd_ - n, buffer_.data() + offset, n);
         gapStart_ -= n;
         gapEnd_ -= n;
     } else if (offset > gapStart_) {
         const size_t n = offset - gapStart_;
-        std::memmove(buffer_.data() + gapStart_, buffer_.data() + gapEnd_, n);
+        MoveBytes(buffer_.data() + gapStart_, buffer_.data() + gapEnd_, n);
         gapStart_ += n;
         gapEnd_ += n;
     }
@@ -134,7 +176,7 @@ void EditBuffer::ApplyAtGap(size_t deleteCount, std::string_view insert) {
         gained += (!insert.empty() ? inserted[0] : after) != '\n';
     }
     gapEnd_ += deleteCount;
-    if (!insert.empty()) std::memcpy(buffer_.data() + gapStart_, insert.data(), insert.size());
+    MoveBytes(buffer_.data() + gapStart_, insert.data(), insert.size());
     gapStart_ += insert.size();
     lineEndCount_ = lineEndCount_ + gained - lost;
     InvalidateLinesFrom(offset);
@@ -146,6 +188,16 @@ void EditBuffer::ApplyAtGap(size_t deleteCount, std::string_view insert) {
 
 void EditBuffer::FailWriterOpen(const char* operation) const {
     throw EEditBufferError(std::string("Edit buffer ") + operation + ": an edit writer is still open; finish it first");
+}
+
+inline void EditBuffer::ByteStore::Append(const char* bytes, size_t count) {
+    const size_t inChunk = size_ % kChunk;
+    if (inChunk != 0 && inChunk + count <= kChunk) {
+        MoveBytes(chunks_.back().get() + inChunk, bytes, count);
+        size_ += count;
+    } else {
+        AppendInChunks(bytes, count);
+    }
 }
 
 void EditBuffer::ByteStore::AppendInChunks(const char* bytes, size_t count) {
@@ -303,17 +355,19 @@ inline uint64_t LoadWord(const unsigned char* p) {
 size_t EditBuffer::LineEndsInRun(const unsigned char* run, size_t length, int after) {
     if (length == 0) return 0;
     if constexpr (std::endian::native == std::endian::little) {
-        if (length >= 8 && length <= 32) {
-            // Most single edits are this short and hold no line end: a few
-            // words, the last overlapping the one before, tell.
+        if (length >= 8 && length <= 16) {
+            // Most single edits are this short and hold no line end: two
+            // words, the second overlapping the first, tell.
+            const uint64_t low = LoadWord(run);
+            const uint64_t high = LoadWord(run + length - 8);
+            if (!HasLineEndByte(low) && !HasLineEndByte(high)) return 0;
+            if (length == 8) return LineEndsInWord(low, after, 0);
+            return LineEndsInWord(low, run[8], 0) + LineEndsInWord(high, after, unsigned(16 - length));
+        }
+        if (length > 16 && length <= 32) {
             bool any = HasLineEndByte(LoadWord(run + length - 8));
             for (size_t at = 0; at + 8 < length && !any; at += 8) any = HasLineEndByte(LoadWord(run + at));
             if (!any) return 0;
-            if (length <= 16) {
-                const uint64_t low = LoadWord(run);
-                if (length == 8) return LineEndsInWord(low, after, 0);
-                return LineEndsInWord(low, run[8], 0) + LineEndsInWord(LoadWord(run + length - 8), after, unsigned(16 - length));
-            }
         }
     }
     if (length < 8) {

@@ -166,15 +166,7 @@ private:
     class ByteStore {
     public:
         size_t Size() const { return size_; }
-        void Append(const char* bytes, size_t count) {
-            const size_t inChunk = size_ % kChunk;
-            if (inChunk != 0 && inChunk + count <= kChunk) {
-                std::memcpy(chunks_.back().get() + inChunk, bytes, count);
-                size_ += count;
-            } else {
-                AppendInChunks(bytes, count);
-            }
-        }
+        inline void Append(const char* bytes, size_t count);
         void Truncate(size_t size);
         void Clear() { Truncate(0); }
         // The bytes [Pos, Pos + Count): straight from a chunk, or gathered
