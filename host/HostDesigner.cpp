@@ -86,25 +86,30 @@ struct TLine {
     size_t Next;        // where the next line starts
 };
 
-std::vector<TLine> SplitLines(std::string_view s, size_t from, size_t to) {
-    std::vector<TLine> lines;
-    for (size_t at = from; at < to;) {
-        size_t nl = s.find('\n', at);
-        size_t next = nl == std::string_view::npos || nl >= to ? to : nl + 1;
-        size_t end = nl == std::string_view::npos || nl >= to ? to : nl;
-        if (end > at && s[end - 1] == '\r') --end;
-        lines.push_back({at, end, next});
-        at = next;
-    }
-    return lines;
+// The line that starts at At, S read up to To.
+TLine LineAt(std::string_view s, size_t at, size_t to) {
+    size_t nl = s.find('\n', at);
+    size_t next = nl == std::string_view::npos || nl >= to ? to : nl + 1;
+    size_t end = nl == std::string_view::npos || nl >= to ? to : nl;
+    if (end > at && s[end - 1] == '\r') --end;
+    return {at, end, next};
 }
 
-std::string FirstWord(std::string_view line) {
+std::string_view FirstWordOf(std::string_view line) {
     size_t i = line.find_first_not_of(" \t");
-    if (i == std::string_view::npos) return "";
+    if (i == std::string_view::npos) return {};
     size_t j = i;
     while (j < line.size() && IsIdentChar(line[j])) ++j;
-    return UpperCase(line.substr(i, j - i));
+    return line.substr(i, j - i);
+}
+
+std::string FirstWord(std::string_view line) { return UpperCase(FirstWordOf(line)); }
+
+// The line's first word is END, in any letter case.
+bool StartsWithEnd(std::string_view line) {
+    size_t i = line.find_first_not_of(" \t");
+    return i != std::string_view::npos && line.size() - i >= 3 && SameText(line.substr(i, 3), "END") &&
+           (line.size() - i == 3 || !IsIdentChar(line[i + 3]));
 }
 
 // The lines of the class body: from the line after "TForm1 = class(TForm)"
@@ -141,12 +146,14 @@ std::optional<TClassBody> ClassBody(std::string_view s, const std::string& formC
         if (i < upper.size() && upper[i] == '\r') ++i;
         if (i >= upper.size() || upper[i] != '\n') return std::nullopt;  // a body on the header's line
         TClassBody body;
-        for (const TLine& line : SplitLines(s, i + 1, s.size())) {
-            if (FirstWord(s.substr(line.Start, line.End - line.Start)) == "END") {
+        for (size_t from = i + 1; from < s.size();) {
+            const TLine line = LineAt(s, from, s.size());
+            if (StartsWithEnd(s.substr(line.Start, line.End - line.Start))) {
                 body.EndAt = line.Start;
                 return body;
             }
             body.Lines.push_back(line);
+            from = line.Next;
         }
         return std::nullopt;
     }
@@ -155,23 +162,35 @@ std::optional<TClassBody> ClassBody(std::string_view s, const std::string& formC
 
 // The names a field line declares ("  Button1, Button2: TButton;"), with
 // their offsets in the source; empty for lines that declare no field.
-std::vector<std::pair<std::string, size_t>> FieldNames(std::string_view s, const TLine& line) {
-    std::vector<std::pair<std::string, size_t>> names;
+// Fills Names with them as views into S; false (Names emptied) for a line
+// that declares no field.
+bool FieldNameViews(std::string_view s, const TLine& line, std::vector<std::pair<std::string_view, size_t>>& names) {
+    names.clear();
     size_t i = line.Start;
     for (;;) {
         while (i < line.End && (s[i] == ' ' || s[i] == '\t')) ++i;
         size_t start = i;
         while (i < line.End && IsIdentChar(s[i])) ++i;
-        if (i == start || std::isdigit(static_cast<unsigned char>(s[start]))) return {};
-        names.emplace_back(std::string(s.substr(start, i - start)), start);
+        if (i == start || std::isdigit(static_cast<unsigned char>(s[start]))) break;
+        names.emplace_back(s.substr(start, i - start), start);
         while (i < line.End && (s[i] == ' ' || s[i] == '\t')) ++i;
         if (i < line.End && s[i] == ',') {
             ++i;
             continue;
         }
-        if (i < line.End && s[i] == ':') return names;
-        return {};
+        if (i < line.End && s[i] == ':') return true;
+        break;
     }
+    names.clear();
+    return false;
+}
+
+std::vector<std::pair<std::string, size_t>> FieldNames(std::string_view s, const TLine& line) {
+    std::vector<std::pair<std::string_view, size_t>> views;
+    FieldNameViews(s, line, views);
+    std::vector<std::pair<std::string, size_t>> names;
+    for (const auto& [name, at] : views) names.emplace_back(std::string(name), at);
+    return names;
 }
 
 const std::vector<std::string>& SectionWords() {
@@ -187,9 +206,12 @@ std::string RenameFormField(std::string_view source, const std::string& formClas
     auto body = ClassBody(source, formClass);
     std::string out(source);
     if (!body) return out;
-    for (const TLine& line : *body)
-        for (const auto& [name, at] : FieldNames(source, line))
+    std::vector<std::pair<std::string_view, size_t>> names;
+    for (const TLine& line : *body) {
+        FieldNameViews(source, line, names);
+        for (const auto& [name, at] : names)
             if (SameText(name, oldName)) return out.replace(at, name.size(), newName);
+    }
     return out;
 }
 
