@@ -309,6 +309,7 @@ void TQVPasParser::SetText(const char* buffer) {
 
 void TQVPasParser::StartAt(int32_t position) {
     cursor_ = reinterpret_cast<const unsigned char*>(buffer_) + (position < 0 ? 0 : position);
+    ForgetBlock();  // the text may have changed in place since the last read
     Next();
 }
 

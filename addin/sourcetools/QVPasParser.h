@@ -250,7 +250,8 @@ public:
     // nothing.  The comment state, Line and LineStart carry over, so a
     // comment left open in the previous text continues in this one.
     void SetText(const char* buffer);
-    // Moves to `position` (0 up to the text's length) and reads the token there.
+    // Moves to `position` (0 up to the text's length) and reads the token
+    // there; the text may have been changed in place since the last read.
     void StartAt(int32_t position);
 
     // Reads the token at Position into Token and moves past it.  At the end
@@ -324,8 +325,8 @@ inline const unsigned char* TQVPasParser::BlankEnd(const unsigned char* p) {
     return pasdetail::SkipBlankBytes(reinterpret_cast<const unsigned char*>(block_ + 64));
 }
 
-// All but the rarer tokens are read here, in the caller, the more frequent
-// first; the cursor stays in a register and is written back once.
+// All but the rarer tokens are read here, the more frequent first; the
+// cursor stays in a register and is written back once.
 inline void TQVPasParser::Next() {
     using namespace pasdetail;
     if (commentState_ != cmNone) return NextOther();
