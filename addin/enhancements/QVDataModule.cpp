@@ -70,17 +70,13 @@ QV_PUBLISHED(TdmQV) {
 
 // The module belongs to no one: its handlers live in the add-in's code, so
 // it goes with the add-in.
-static bool gUnitStarted = false;
-
-void QVDataModule_Initialization() { gUnitStarted = true; }
-
-TdmQV* DataModule() {
-    if (!dmQV && gUnitStarted) dmQV = TdmQV::Create(nullptr);
-    return dmQV;
+void QVDataModule_Initialization() {
+    if (!dmQV) dmQV = TdmQV::Create(nullptr);
 }
 
+TdmQV* DataModule() { return dmQV; }
+
 void QVDataModule_Finalization() {
-    gUnitStarted = false;
     delete dmQV;
     dmQV = nullptr;
 }

@@ -42,11 +42,8 @@ public:
     TPopupMenu* pmAlign = nullptr;
 };
 
-// The one data module once it was first asked for (nil before that and
-// after the unit's end).
+// The one data module, made when the unit starts (nil after the unit's end).
 extern TdmQV* dmQV;
-// The data module, read at the first call of the unit's lifetime: only the
-// designer's popup menu needs it, so starting the add-in does not.
 TdmQV* DataModule();
 
 void QVDataModule_Initialization();
