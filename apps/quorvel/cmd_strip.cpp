@@ -332,25 +332,27 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
                     skipped.push_back(file + ": " + problem);
                     continue;
                 }
+                qv::Intf<qv::IOTAModule> opened;
                 try {
-                    modules.OpenModule(file);
+                    opened = modules.OpenModule(file);
                 } catch (const std::exception& e) {
                     skipped.push_back(e.what());
                     continue;
                 }
-                if (qv::THostModule* m = modules.FindHostModule(file)) targets.push_back({m, file});
+                if (auto* m = dynamic_cast<qv::THostModule*>(opened.get())) targets.push_back({m, file});
             }
         }
         modules.SetCurrent(walked);
     } else {
         for (size_t i = 0; i < inputs.size(); ++i) {
             const std::string& file = inputs[i];
+            qv::Intf<qv::IOTAModule> opened;
             try {
-                modules.OpenSourceFile(file);
+                opened = modules.OpenSourceFile(file);
             } catch (const std::exception& e) {
                 return fail(e.what());
             }
-            qv::THostModule* m = modules.FindHostModule(file);
+            auto* m = dynamic_cast<qv::THostModule*>(opened.get());
             if (!m) return fail("opening " + given[i] + " was cancelled");
             targets.push_back({m, given[i]});
         }

@@ -1,7 +1,8 @@
 // The IDE window's code editor on Qt's offscreen platform: edits reaching
 // the edit buffer byte for byte, Edit/Undo bringing the view back, block
 // styles, bookmarks, the IDE's context menu with the add-in's items and the
-// file tabs with the add-in's double click.
+// file tabs with the add-in's double click; and the highlighter colouring
+// only the lines an edit changes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,8 +11,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
 #include <QTabBar>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +23,7 @@
 
 #include "frontend/QtCodeEditor.h"
 #include "frontend/QtIDEWindow.h"
+#include "frontend/QtPascalHighlighter.h"
 #include "host/HostEditor.h"
 #include "platform/rtl/Registry.h"
 #include "tests/frontend/FrontendFixture.h"
@@ -126,6 +131,49 @@ TEST_F(FrontendTest, AFileThatIsNotUtf8IsShownReadOnlyAndKeepsItsBytes) {
     w.Refresh();
     EXPECT_EQ(editor.View(), nullptr);
     EXPECT_TRUE(editor.toPlainText().isEmpty());
+}
+
+// Counts the lines it colours.
+class TCountingHighlighter : public TQtPascalHighlighter {
+public:
+    using TQtPascalHighlighter::TQtPascalHighlighter;
+    int Coloured = 0;
+
+protected:
+    void highlightBlock(const QString& text) override {
+        ++Coloured;
+        TQtPascalHighlighter::highlightBlock(text);
+    }
+};
+
+TEST(PascalHighlighter, AnEditColoursOnlyTheLinesWhoseColoursChange) {
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));  // as in the editor
+    TCountingHighlighter colours(&document);
+    QString text;
+    for (int i = 0; i < 1000; ++i) text += QString("x%1 := %1; // note\n").arg(i);
+    document.setPlainText(text);
+    auto typeAt = [&](int line, const QString& what) {
+        colours.Coloured = 0;
+        QTextCursor(document.findBlockByNumber(line)).insertText(what);
+        return colours.Coloured;
+    };
+    auto commentAt = [&](int line) {
+        const QTextBlock block = document.findBlockByNumber(line);
+        for (const QTextLayout::FormatRange& r : block.layout()->formats())
+            if (r.start == 0 && r.format.fontItalic()) return true;
+        return false;
+    };
+    EXPECT_EQ(typeAt(500, "y"), 1);
+    // An open brace comment runs on: its line and every one after it (the
+    // empty one after the last line end too) change colour...
+    EXPECT_EQ(typeAt(500, "{"), 501);
+    EXPECT_TRUE(commentAt(999));
+    // ...and its end brings them back, line by line down to the end.
+    EXPECT_EQ(typeAt(600, "}"), 401);
+    EXPECT_TRUE(commentAt(599));
+    EXPECT_FALSE(commentAt(601));
+    EXPECT_EQ(typeAt(700, "z"), 1);
 }
 
 TEST_F(FrontendTest, BlockStylesChosenInTheViewAreTheHostsBlock) {
