@@ -107,8 +107,10 @@ extern const std::array<FoldMask, 17> kFoldMask;
 // reach past its terminating NUL; the address checker is told not to mind.
 #if defined(__GNUC__) || defined(__clang__)
 #define QV_PAS_BLOCK_READ __attribute__((no_sanitize("address")))
+#define QV_PAS_INLINE inline __attribute__((always_inline))
 #else
 #define QV_PAS_BLOCK_READ
+#define QV_PAS_INLINE inline
 #endif
 
 // The kind of the word of `length` word characters at `word`: its first 16
@@ -303,7 +305,7 @@ inline void TQVPasParser::LoadBlock(const unsigned char* p) {
     pasdetail::BlockBits(reinterpret_cast<const unsigned char*>(block_), nonWord_, nonBlank_);
 }
 
-inline const unsigned char* TQVPasParser::WordEnd(const unsigned char* p) {
+QV_PAS_INLINE const unsigned char* TQVPasParser::WordEnd(const unsigned char* p) {
     uintptr_t offset = reinterpret_cast<uintptr_t>(p) - block_;
     if (offset >= 64) {
         LoadBlock(p);
@@ -314,7 +316,7 @@ inline const unsigned char* TQVPasParser::WordEnd(const unsigned char* p) {
     return pasdetail::SkipWordBytes(reinterpret_cast<const unsigned char*>(block_ + 64));
 }
 
-inline const unsigned char* TQVPasParser::BlankEnd(const unsigned char* p) {
+QV_PAS_INLINE const unsigned char* TQVPasParser::BlankEnd(const unsigned char* p) {
     uintptr_t offset = reinterpret_cast<uintptr_t>(p) - block_;
     if (offset >= 64) {
         LoadBlock(p);
@@ -327,7 +329,7 @@ inline const unsigned char* TQVPasParser::BlankEnd(const unsigned char* p) {
 
 // All but the rarer tokens are read here, the more frequent first; the
 // cursor stays in a register and is written back once.
-inline void TQVPasParser::Next() {
+QV_PAS_INLINE void TQVPasParser::Next() {
     using namespace pasdetail;
     if (commentState_ != cmNone) return NextOther();
     const auto* base = reinterpret_cast<const unsigned char*>(buffer_);
