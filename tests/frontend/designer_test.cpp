@@ -51,6 +51,11 @@ protected:
         QWidget* w = renderer_->WidgetFor(c);
         return w ? QRect(w->mapTo(Designer().Surface(), QPoint(0, 0)), w->size()) : QRect();
     }
+    // A left click in the middle of the control.
+    void Click(TControl* c) {
+        Mouse(QEvent::MouseButtonPress, Place(c).center());
+        Mouse(QEvent::MouseButtonRelease, Place(c).center());
+    }
     // The handles' centres, in the order they were placed.
     std::vector<QPoint> HandleCentres() {
         std::vector<QPoint> out;
@@ -132,8 +137,7 @@ TEST_F(DesignerTest, DraggingAHandleResizesTheControl) {
     auto* button = dynamic_cast<TControl*>(form.FindByName("Button2"));
     ASSERT_NE(button, nullptr);
     const QRect before(button->Left, button->Top, button->Width, button->Height);
-    Mouse(QEvent::MouseButtonPress, Place(button).center());
-    Mouse(QEvent::MouseButtonRelease, Place(button).center());
+    Click(button);
     ASSERT_EQ(Designer().Handles().size(), 8u);
     struct TCase {
         int Handle;
@@ -252,8 +256,7 @@ TEST_F(DesignerTest, KeysMoveResizeAndDeleteTheSelection) {
     auto* button = dynamic_cast<TControl*>(form.FindByName("Button2"));
     ASSERT_NE(button, nullptr);
     const QRect before(button->Left, button->Top, button->Width, button->Height);
-    Mouse(QEvent::MouseButtonPress, Place(button).center());
-    Mouse(QEvent::MouseButtonRelease, Place(button).center());
+    Click(button);
     QWidget* overlay = Designer().Overlay();
     Press(*overlay, Qt::Key_Right, Qt::ControlModifier);
     Press(*overlay, Qt::Key_Right, Qt::ControlModifier);
@@ -277,8 +280,7 @@ TEST_F(DesignerTest, ObjectInspectorEditsGoThroughTheFormEditor) {
     THostFormEditor& form = OpenDesigner();
     auto* button = dynamic_cast<TControl*>(form.FindByName("Button2"));
     ASSERT_NE(button, nullptr);
-    Mouse(QEvent::MouseButtonPress, Place(button).center());
-    Mouse(QEvent::MouseButtonRelease, Place(button).center());
+    Click(button);
     Window().Refresh();
     TQtPropertyEditor* inspector = Window().ObjectInspector();
     ASSERT_EQ(inspector->Inspected(), button);
