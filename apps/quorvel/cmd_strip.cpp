@@ -122,6 +122,18 @@ size_t CountComments(const std::string& text) {
     return count;
 }
 
+// False when no comment can start in the text: it holds no "(*", no "//"
+// and no brace but those of directives ("{$" and a letter).  A stripped
+// text mostly passes, sparing its count a tokenizer pass.
+bool MayHoldComments(const std::string& text) {
+    if (text.find("(*") != std::string::npos || text.find("//") != std::string::npos) return true;
+    for (size_t brace = text.find('{'); brace != std::string::npos; brace = text.find('{', brace + 1)) {
+        const char next = text[brace + 1], letter = next == '$' ? text[brace + 2] : 0;  // the text ends in a NUL
+        if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return true;
+    }
+    return false;
+}
+
 // 3402 as "3,402".
 std::string Grouped(size_t n) {
     std::string digits = std::to_string(n), out;
@@ -415,7 +427,8 @@ int RunStrip(CommandContext& ctx, const StripOptions& opt) {
                 outcome.Changed = !read || before != after;
                 if (read && outcome.Changed && writes) {
                     const size_t comments = CountComments(before);
-                    outcome.Removed = comments - std::min(comments, CountComments(after));
+                    const size_t left = MayHoldComments(after) ? CountComments(after) : 0;
+                    outcome.Removed = comments - std::min(comments, left);
                 }
             }
         }

@@ -47,6 +47,8 @@ TEST_F(StripCli, FilesInPlaceKeepTheirBackups) {
     qvtest::TRunResult r = Run({"--keep-todo", u, v, c});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, "");
+    // The to-do comments stay and are not counted as removed.
+    EXPECT_EQ(r.Err, "3 files, 6 comments removed, 1 file unchanged\n");
     for (const char* name : {"U", "sub/V"}) {
         EXPECT_EQ(ReadFile(dir_ / (std::string(name) + ".pas")), kStrippedKeepTodo) << name;
         EXPECT_EQ(ReadFile(dir_ / (std::string(name) + ".~pas")), kUnit) << name;
