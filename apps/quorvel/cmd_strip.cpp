@@ -90,16 +90,19 @@ private:
     std::string error_;
 };
 
-// Why a file cannot be stripped ("" when it can be read).
+// Why a file cannot be stripped ("" when it can be read).  Nothing is read
+// here: the content is read once, when the file opens.
 std::string Unreadable(const std::string& file) {
+    std::string reason;
+    try {
+        // A folder, a device, a pipe or an oversized file is refused here.
+        if (qv::CheckFileReadable(file)) return "";
+    } catch (const qv::EFOpenError& e) {
+        reason = e.Reason;
+    }
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec)) || !fs::exists(file, ec)) return "no such file";
-    try {
-        qv::ReadFileBytes(file);  // a folder, a device, a pipe or an oversized file is refused here
-    } catch (const qv::EFOpenError& e) {
-        return "cannot be read: " + e.Reason;
-    }
-    return "";
+    return reason.empty() ? "no such file" : "cannot be read: " + reason;
 }
 
 std::string FullName(const std::string& file) { return fs::absolute(file).lexically_normal().string(); }

@@ -223,22 +223,41 @@ static std::string ReadDescriptor(int fd, const std::string& name, int64_t limit
     return out;
 }
 
-bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t limit) {
+// Opens a regular file of at most limit bytes for reading: -1 when it does
+// not exist, EFOpenError for any other failure.
+static int OpenFileToRead(const std::string& fileName, int64_t limit) {
     // Non-blocking, so that a named pipe without a writer cannot stall the open.
     int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT) return false;
+        if (errno == ENOENT) return -1;
         throw EFOpenError(fileName, ErrnoText(errno));
     }
+    struct stat st;
+    std::string reason;
+    if (::fstat(fd, &st) != 0) reason = ErrnoText(errno);
+    else if (!S_ISREG(st.st_mode)) reason = "It is " + KindOfFile(st.st_mode) + ", not a regular file.";
+    else if (int64_t(st.st_size) > limit) reason = "It is longer than the " + SizeText(limit) + " a file may have.";
+    if (!reason.empty()) {
+        ::close(fd);
+        throw EFOpenError(fileName, reason);
+    }
+    return fd;
+}
+
+bool CheckFileReadable(const std::string& fileName, int64_t limit) {
+    const int fd = OpenFileToRead(fileName, limit);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t limit) {
+    const int fd = OpenFileToRead(fileName, limit);
+    if (fd < 0) return false;
     struct FdCloser {
         int Fd;
         ~FdCloser() { ::close(Fd); }
     } closer{fd};
-    struct stat st;
-    if (::fstat(fd, &st) != 0) throw EFOpenError(fileName, ErrnoText(errno));
-    if (!S_ISREG(st.st_mode)) throw EFOpenError(fileName, "It is " + KindOfFile(st.st_mode) + ", not a regular file.");
-    if (int64_t(st.st_size) > limit)
-        throw EFOpenError(fileName, "It is longer than the " + SizeText(limit) + " a file may have.");
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     content = ReadDescriptor(fd, fileName, limit, true);

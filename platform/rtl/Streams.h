@@ -123,6 +123,10 @@ std::string ReadFileBytes(const std::string& fileName, int64_t limit = kMaxReadS
 // True and the content when the file exists; false when it does not exist
 // (any other failure raises EFOpenError, with the rules of ReadFileBytes).
 bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t limit = kMaxReadSize);
+// True when the file exists and ReadFileBytes would open it (it is a regular
+// file of at most limit bytes); false when it does not exist; EFOpenError as
+// ReadFileBytes raises it otherwise.  Reads nothing.
+bool CheckFileReadable(const std::string& fileName, int64_t limit = kMaxReadSize);
 // Everything on standard input, up to limit bytes (EFOpenError naming
 // "standard input" beyond that, or when it cannot be read).
 std::string ReadStandardInput(int64_t limit = kMaxReadSize);

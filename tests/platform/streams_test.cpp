@@ -95,6 +95,8 @@ TEST(Streams, AtomicWriteFolders) {
     std::string content;
     EXPECT_FALSE(TryReadFileBytes(dir.File("none"), content));
     EXPECT_THROW(TryReadFileBytes(dir.Path(), content), EFOpenError);  // a folder
+    EXPECT_FALSE(CheckFileReadable(dir.File("none")));
+    EXPECT_TRUE(CheckFileReadable(nested));
 }
 
 // Every reader refuses what is not a regular file before reading a byte, and
@@ -126,6 +128,13 @@ TEST(Streams, ReadersTakeOnlyRegularFilesUpToTheirLimit) {
             EXPECT_NE(e.Message().find(c.Path), std::string::npos) << e.Message();
         }
         EXPECT_EQ(content, "untouched") << c.Path;
+        // The check without the read refuses the same files with the same reason.
+        try {
+            CheckFileReadable(c.Path, c.Limit);
+            ADD_FAILURE() << c.Path << " passed the check";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Reason, c.Reason) << c.Path;
+        }
     }
     EXPECT_EQ(ReadFileBytes(big, 4096).size(), 4096u);
     const std::string link = dir.File("link.txt");
