@@ -78,7 +78,7 @@ void EditBufferWriter::CopyTo(size_t pos) {
 void EditBufferWriter::DeleteTo(size_t pos) {
     CheckForward(pos, "DeleteTo");
     const size_t count = pos - originalPos_;
-    if (count > 0) buffer_->WriterReplace(static_cast<size_t>(originalPos_ + shift_), count, {});
+    if (count > 0) buffer_->WriterDelete(static_cast<size_t>(originalPos_ + shift_), count);
     shift_ -= static_cast<int64_t>(count);
     originalPos_ = pos;
 }
@@ -232,6 +232,13 @@ std::string_view EditBuffer::ByteStore::View(size_t pos, size_t count, std::stri
     return scratch;
 }
 
+void EditBuffer::StartStep() {
+    if (changeTop_ < changes_.Size()) changes_.Truncate(changeTop_);
+    if (storeTop_ < store_.Size()) store_.Truncate(storeTop_);
+    stepCount_ = undoTop_;
+    if (savedTop_ != kNoSavedState && savedTop_ > undoTop_) savedTop_ = kNoSavedState;
+}
+
 void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_view insert) {
     constexpr size_t kMaxPiece = UINT32_MAX;
     // A change too large for one record goes in pieces: the deletions all at
@@ -246,13 +253,7 @@ void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_vi
         deleteCount = 0;
         insert.remove_prefix(kMaxPiece);
     }
-    if (!pending_) {
-        // The first change of a new step drops whatever could be redone.
-        if (changeTop_ < changes_.Size()) changes_.Truncate(changeTop_);
-        if (storeTop_ < store_.Size()) store_.Truncate(storeTop_);
-        stepCount_ = undoTop_;
-        if (savedTop_ != kNoSavedState && savedTop_ > undoTop_) savedTop_ = kNoSavedState;
-    }
+    if (!pending_) StartStep();
     // Everything that allocates comes first, so that a failure leaves the
     // text and its history as they were.
     EnsureRoom(deleteCount, insert.size());
@@ -279,6 +280,47 @@ void EditBuffer::WriterReplace(size_t offset, size_t deleteCount, std::string_vi
     changeTop_ = changes_.Size();
     storeTop_ = store_.Size();
     ApplyAtGap(deleteCount, insert);
+}
+
+void EditBuffer::WriterDelete(size_t offset, size_t deleteCount) {
+    if (deleteCount > UINT32_MAX) [[unlikely]] {
+        WriterReplace(offset, deleteCount, {});
+        return;
+    }
+    if (!pending_) StartStep();
+    MoveGapTo(offset);
+    const auto* removed = reinterpret_cast<const unsigned char*>(buffer_.data() + gapEnd_);
+    try {
+        store_.Append(buffer_.data() + gapEnd_, deleteCount);
+        Change* last = pending_ ? &changes_.Back() : nullptr;
+        if (last != nullptr && last->Inserted == 0 && last->Offset() == offset &&
+            last->Deleted + deleteCount <= UINT32_MAX) {
+            last->Deleted = uint32_t(last->Deleted + deleteCount);
+        } else {
+            changes_.PushBack(offset, !pending_, uint32_t(deleteCount), 0);
+        }
+    } catch (...) {
+        store_.Truncate(storeTop_);
+        throw;
+    }
+    pending_ = true;
+    changeTop_ = changes_.Size();
+    storeTop_ = store_.Size();
+
+    // The line ends lost lie in the deleted bytes; a CR right before them
+    // ends a line unless a LF follows it, before and after.
+    const size_t afterAt = gapEnd_ + deleteCount;
+    const int after = afterAt < buffer_.size() ? static_cast<unsigned char>(buffer_[afterAt]) : -1;
+    size_t lost = LineEndsInRun(removed, deleteCount, after);
+    size_t gained = 0;
+    if (offset > 0 && buffer_[offset - 1] == '\r') [[unlikely]] {
+        lost += removed[0] != '\n';
+        gained += after != '\n';
+    }
+    gapEnd_ += deleteCount;
+    lineEndCount_ = lineEndCount_ + gained - lost;
+    InvalidateLinesFrom(offset);
+    ++changeCount_;
 }
 
 bool EditBuffer::Undo() {
@@ -356,12 +398,12 @@ size_t EditBuffer::LineEndsInRun(const unsigned char* run, size_t length, int af
     if (length == 0) return 0;
     if constexpr (std::endian::native == std::endian::little) {
         if (length >= 8 && length <= 16) {
-            // Most single edits are this short and hold no line end: two
-            // words, the second overlapping the first, tell.
+            // Most single edits are this short: one word, or two with the
+            // second overlapping the first, counted without a branch on the
+            // bytes.
             const uint64_t low = LoadWord(run);
-            const uint64_t high = LoadWord(run + length - 8);
-            if (!HasLineEndByte(low) && !HasLineEndByte(high)) return 0;
             if (length == 8) return LineEndsInWord(low, after, 0);
+            const uint64_t high = LoadWord(run + length - 8);
             return LineEndsInWord(low, run[8], 0) + LineEndsInWord(high, after, unsigned(16 - length));
         }
         if (length > 16 && length <= 32) {

@@ -219,6 +219,11 @@ private:
     void ApplyAtGap(size_t deleteCount, std::string_view insert);
     // A writer's change: recorded in the open step, then applied.
     void WriterReplace(size_t offset, size_t deleteCount, std::string_view insert);
+    // The same for a change that only deletes, the common case: no room to
+    // make, no bytes to insert, line ends counted in the deleted bytes only.
+    void WriterDelete(size_t offset, size_t deleteCount);
+    // Before the first change of a writer: drops whatever could be redone.
+    void StartStep();
     void FinishWriter() {
         if (pending_) undoTop_ = ++stepCount_;
         pending_ = false;

@@ -306,6 +306,67 @@ TEST(EditBuffer, RandomEditsUndoAndRedoMatchAPlainStringModel) {
     }
 }
 
+// Runs of short deletions front to back, one writer each or several joined in
+// one writer, with the line index read between them: every text, line count
+// and line start must match a plain string, through undoing and redoing all.
+TEST(EditBuffer, RunsOfDeletionsUndoAndRedoMatchAPlainStringModel) {
+    std::mt19937 random(20261223);
+    const std::string alphabet = "ab \r\n\r\n\r\r\n\n;";
+    auto pick = [&](size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    auto expectSameLines = [](const EditBuffer& buffer, const std::string& model) {
+        const std::vector<size_t> starts = ModelLineStarts(model);
+        ASSERT_EQ(buffer.LineCount(), static_cast<int>(starts.size()));
+        for (size_t line = 1; line <= starts.size(); ++line)
+            ASSERT_EQ(buffer.LineStart(static_cast<int>(line)), starts[line - 1]) << "line " << line;
+    };
+
+    for (int round = 0; round < 30; ++round) {
+        std::string model(500 + pick(1500), ' ');
+        for (char& ch : model) ch = alphabet[pick(alphabet.size())];
+        EditBuffer buffer(model);
+        std::vector<std::string> history{model};
+        size_t pos = 0;
+        while (pos < model.size()) {
+            pos += pick(40);
+            if (pos >= model.size()) break;
+            {
+                EditBufferWriter writer = buffer.CreateUndoableWriter();
+                writer.CopyTo(pos);
+                size_t end = pos;
+                for (size_t k = pick(3) + 1; k-- > 0 && end < model.size();) {
+                    end = std::min(model.size(), end + 1 + pick(20));
+                    writer.DeleteTo(end);
+                }
+                model.erase(pos, end - pos);
+            }
+            history.push_back(model);
+            ASSERT_EQ(buffer.Text(), model) << "round " << round;
+            ASSERT_EQ(buffer.LineCount(), static_cast<int>(ModelLineStarts(model).size())) << "round " << round;
+            if (pick(4) == 0) {
+                // Leaves the index scanned up to somewhere around the edits.
+                const size_t probe = std::min(model.size(), pos + pick(60));
+                const std::vector<size_t> starts = ModelLineStarts(model);
+                ASSERT_EQ(buffer.LineOfOffset(probe),
+                          static_cast<int>(std::upper_bound(starts.begin(), starts.end(), probe) - starts.begin()));
+            }
+        }
+        expectSameLines(buffer, model);
+        for (size_t step = history.size() - 1; step-- > 0;) {
+            ASSERT_TRUE(buffer.Undo());
+            ASSERT_EQ(buffer.Text(), history[step]) << "round " << round << " undo to " << step;
+            ASSERT_EQ(buffer.LineCount(), static_cast<int>(ModelLineStarts(history[step]).size()));
+        }
+        ASSERT_FALSE(buffer.Undo());
+        expectSameLines(buffer, history[0]);
+        for (size_t step = 1; step < history.size(); ++step) {
+            ASSERT_TRUE(buffer.Redo());
+            ASSERT_EQ(buffer.Text(), history[step]) << "round " << round << " redo to " << step;
+        }
+        ASSERT_FALSE(buffer.Redo());
+        expectSameLines(buffer, model);
+    }
+}
+
 // Large deletions and insertions, a deletion followed by an insertion at the
 // same place, and steps redone or dropped after a partial undo: every text
 // on the way back and forth must come out byte for byte.
