@@ -203,8 +203,9 @@ static std::string SizeText(int64_t bytes) {
 }
 
 // Reads fd to its end, failing once more than limit bytes arrive.
-static std::string ReadDescriptor(int fd, const std::string& name, int64_t limit, bool isFile) {
+static std::string ReadDescriptor(int fd, const std::string& name, int64_t limit, bool isFile, int64_t expected = 0) {
     std::string out;
+    if (expected > 0 && expected <= limit) out.reserve(size_t(expected));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -223,9 +224,9 @@ static std::string ReadDescriptor(int fd, const std::string& name, int64_t limit
     return out;
 }
 
-// Opens a regular file of at most limit bytes for reading: -1 when it does
-// not exist, EFOpenError for any other failure.
-static int OpenFileToRead(const std::string& fileName, int64_t limit) {
+// Opens a regular file of at most limit bytes for reading (its size in
+// size): -1 when it does not exist, EFOpenError for any other failure.
+static int OpenFileToRead(const std::string& fileName, int64_t limit, int64_t& size) {
     // Non-blocking, so that a named pipe without a writer cannot stall the open.
     int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -241,18 +242,21 @@ static int OpenFileToRead(const std::string& fileName, int64_t limit) {
         ::close(fd);
         throw EFOpenError(fileName, reason);
     }
+    size = int64_t(st.st_size);
     return fd;
 }
 
 bool CheckFileReadable(const std::string& fileName, int64_t limit) {
-    const int fd = OpenFileToRead(fileName, limit);
+    int64_t size = 0;
+    const int fd = OpenFileToRead(fileName, limit, size);
     if (fd < 0) return false;
     ::close(fd);
     return true;
 }
 
 bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t limit) {
-    const int fd = OpenFileToRead(fileName, limit);
+    int64_t size = 0;
+    const int fd = OpenFileToRead(fileName, limit, size);
     if (fd < 0) return false;
     struct FdCloser {
         int Fd;
@@ -260,7 +264,7 @@ bool TryReadFileBytes(const std::string& fileName, std::string& content, int64_t
     } closer{fd};
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    content = ReadDescriptor(fd, fileName, limit, true);
+    content = ReadDescriptor(fd, fileName, limit, true, size);
     return true;
 }
 
